@@ -1,0 +1,12 @@
+# Cross toolchain for the Windows part: 32-bit, posix thread model, fully static.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+find_program(CMAKE_C_COMPILER   i686-w64-mingw32-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix REQUIRED)
+find_program(CMAKE_RC_COMPILER  i686-w64-mingw32-windres REQUIRED)
+get_filename_component(_bin "${CMAKE_C_COMPILER}" DIRECTORY)
+get_filename_component(CMAKE_FIND_ROOT_PATH "${_bin}/../i686-w64-mingw32" ABSOLUTE)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

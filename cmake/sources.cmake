@@ -1,0 +1,57 @@
+# Which files of a folder belong to which build: `*_win32.cpp` is Windows only,
+# `*_host.cpp` is the host's stand-in for it; everything else is portable.
+# `main_*.cpp` is a program's entry point and is left to that program.
+function(ps_sources out dir)
+  file(GLOB all CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(picked)
+  foreach(f IN LISTS all)
+    get_filename_component(n "${f}" NAME_WE)
+    if(n MATCHES "^main_")
+      continue()
+    endif()
+    if(PS_WIN AND n MATCHES "_host$")
+      continue()
+    endif()
+    if(NOT PS_WIN AND n MATCHES "_win32$")
+      continue()
+    endif()
+    list(APPEND picked "${f}")
+  endforeach()
+  set(${out} ${picked} PARENT_SCOPE)
+endfunction()
+
+# A static library per subsystem folder.
+function(ps_library name dir)
+  ps_sources(srcs "${dir}")
+  if(NOT srcs)
+    # A folder with nothing for this build still takes part in linking.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One test executable per `*_test.cpp` of a folder: a group of related cases.
+# Windows-only groups are `*_win32_test.cpp`. Extra arguments are libraries.
+# Test names carry the build they belong to: host.* or win.*.
+function(ps_unit_tests dir)
+  file(GLOB files CONFIGURE_DEPENDS "${dir}/*_test.cpp")
+  get_filename_component(group "${dir}" NAME)
+  foreach(f IN LISTS files)
+    get_filename_component(n "${f}" NAME_WE)
+    if(NOT PS_WIN AND n MATCHES "_win32_test$")
+      continue()
+    endif()
+    if(PS_WIN AND n MATCHES "_host_test$")
+      continue()
+    endif()
+    set(exe "${group}_${n}")
+    add_executable(${exe} "${f}")
+    target_link_libraries(${exe} PRIVATE ${ARGN} gtest_main)
+    ps_add_test(${exe})
+  endforeach()
+endfunction()

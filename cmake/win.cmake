@@ -1,0 +1,36 @@
+# Windows part: the engine and its tests, run under Wine in a prefix of our own.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+
+set(PS_WINE_STATE "${CMAKE_BINARY_DIR}/wine-state")
+set(PS_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+set(PS_RUN "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh")
+# Every Windows executable target run by CTest goes through Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${PS_RUN};${CMAKE_BINARY_DIR}")
+
+# A prefix of our own, inside the build tree, created once.
+set(stamp "${CMAKE_BINARY_DIR}/wineprefix.stamp")
+add_custom_command(OUTPUT "${stamp}"
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh" "${CMAKE_BINARY_DIR}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+  COMMENT "Creating the Wine prefix" VERBATIM)
+add_custom_target(wine_prefix ALL DEPENDS "${stamp}")
+
+# Fixtures: a display (our own Xvfb when there is none), then a Wine session
+# bound to it. Both are stopped at the end of the run: Xvfb by its PID, Wine by
+# this prefix's wineserver.
+set(PS_SESSION "${PROJECT_SOURCE_DIR}/scripts/wine-session.sh")
+add_test(NAME win.display.start COMMAND "${PS_SESSION}" display-start "${CMAKE_BINARY_DIR}")
+add_test(NAME win.display.stop COMMAND "${PS_SESSION}" display-stop "${CMAKE_BINARY_DIR}")
+add_test(NAME win.wine.start COMMAND "${PS_SESSION}" wine-start "${CMAKE_BINARY_DIR}")
+add_test(NAME win.wine.stop COMMAND "${PS_SESSION}" wine-stop "${CMAKE_BINARY_DIR}")
+set_tests_properties(win.display.start PROPERTIES FIXTURES_SETUP display)
+set_tests_properties(win.display.stop PROPERTIES FIXTURES_CLEANUP display)
+set_tests_properties(win.wine.start PROPERTIES FIXTURES_SETUP wine FIXTURES_REQUIRED display)
+set_tests_properties(win.wine.stop PROPERTIES FIXTURES_CLEANUP wine FIXTURES_REQUIRED display)
+
+function(ps_add_test exe)
+  add_test(NAME win.${exe} COMMAND ${exe} --gtest_brief=1)
+  set_tests_properties(win.${exe} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+endfunction()

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Installs what building and testing need on Debian 12: CMake and Ninja, the
+# host compiler and GoogleTest, MinGW-w64 for the 32-bit engine with its zlib,
+# Wine (32 and 64 bit), Xvfb and the screenshot tools. Does nothing when all
+# of it is there already.
+set -e
+packages="cmake ninja-build g++ zlib1g-dev googletest libgtest-dev \
+  g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 wine64 \
+  libtomlplusplus-dev libcli11-dev xvfb xdotool imagemagick"
+
+missing=
+for p in $packages; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "installing:$missing"
+sudo=
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $packages </dev/null

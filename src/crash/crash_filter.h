@@ -1,0 +1,3 @@
+#pragma once
+// Installs the engine's unhandled-exception filter for the process.
+void InstallCrashFilter();

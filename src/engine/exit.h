@@ -1,0 +1,6 @@
+// The exit routine that every road of the engine ends in.
+#pragma once
+
+// Closes the windows, pumps what is pending, releases OLE and ends the
+// process with `code`. Never returns.
+[[noreturn]] void ExitInstaller(int code);

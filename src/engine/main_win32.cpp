@@ -1,0 +1,90 @@
+// The engine's entry point: everything that happens before the package is read.
+#include <windows.h>
+#include <ole2.h>
+
+#include "core/char_class.h"
+#include "core/fatal.h"
+#include "core/string.h"
+#include "crash/crash_filter.h"
+#include "engine/command_line.h"
+#include "engine/exit.h"
+#include "engine/setup_state.h"
+#include "ui/message_box.h"
+#include "uninstall/uninstall_procedure.h"
+
+namespace {
+
+// Failure is ignored: the privilege only helps with files another user owns.
+void EnableTakeOwnershipPrivilege() {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  TOKEN_PRIVILEGES tp = {};
+  if (LookupPrivilegeValueA(nullptr, "SeTakeOwnershipPrivilege", &tp.Privileges[0].Luid)) {
+    tp.PrivilegeCount = 1;
+    tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr);
+  }
+  CloseHandle(token);
+}
+
+// Every fatal error of the engine ends here: one box, then the exit routine.
+void EngineFatalDisplay(const char* text) {
+  ShowFatalBox(text);
+  ExitInstaller(1);
+}
+
+void LoadIcons(HINSTANCE instance) {
+  gSetup.largeIcon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR);
+  gSetup.smallIcon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR);
+}
+
+[[noreturn]] void ShowUsageAndExit(const char* message) {
+  char path[MAX_PATH + 1] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  String text;
+  BuildUsageText(message, name, text);
+  Fatal("%s", text.Text());
+}
+
+[[noreturn]] void RunUninstallMode() {
+  if (gSetup.uninstallProductName.Length() == 0) ShowUsageAndExit("Product name required");
+  String notificationUrl;
+  if (UninstallProduct(gSetup.uninstallProductName, notificationUrl)) {
+    // The completion notification and the self-removal batch follow a
+    // successful uninstallation; both arrive with the uninstall procedure.
+  }
+  ExitInstaller(0);
+}
+
+// The package reader takes over here. Until it exists, the engine carries no
+// installation data, and says so.
+[[noreturn]] void RunFromPackage() {
+  Fatal("This program performs installations and uninstallations.\r\n"
+        "There is no installation data present.\r\n"
+        "No uninstallation parameters were specified.\r\n\r\n"
+        "You should not delete this program or execute it directly.");
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  InitCharFunctions();
+  gSetup.engineTitle = kEngineTitle;
+  WidenLatin1(kEngineTitle, kToEnd, gSetup.engineTitleWide);
+  InstallCrashFilter();
+  OleInitialize(nullptr);
+  EnableTakeOwnershipPrivilege();
+  SetFatalDisplay(EngineFatalDisplay);
+  gSetup.instance = instance;
+  LoadIcons(instance);
+
+  String usageMessage;
+  if (!ParseCommandLine(commandLine, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
+  if (gSetup.uninstallMode) RunUninstallMode();
+  RunFromPackage();
+}

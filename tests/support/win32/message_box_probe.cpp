@@ -1,0 +1,113 @@
+#include "message_box_probe.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  HWND box;
+};
+
+BOOL CALLBACK FindBoxOfProcess(HWND hwnd, LPARAM param) {
+  Search* s = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (lstrcmpW(cls, L"#32770") != 0) return TRUE;
+  s->box = hwnd;
+  return FALSE;
+}
+
+// Text of a window of another process, through the system's marshalled message.
+std::wstring WindowText(HWND hwnd) {
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
+  std::vector<wchar_t> buf(len + 1);
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                      SMTO_ABORTIFHUNG, 5000, &got);
+  return std::wstring(buf.data(), got);
+}
+
+struct Statics {
+  std::wstring text;
+  bool byId = false;
+};
+
+// The message is the static control with id 0xFFFF; failing that, the
+// longest static text (the icon's static has none).
+BOOL CALLBACK FindMessageText(HWND hwnd, LPARAM param) {
+  Statics* s = reinterpret_cast<Statics*>(param);
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  if (lstrcmpiW(cls, L"Static") != 0) return TRUE;
+  std::wstring t = WindowText(hwnd);
+  if (GetDlgCtrlID(hwnd) == 0xFFFF) {
+    s->text = t;
+    s->byId = true;
+    return FALSE;
+  }
+  if (!s->byId && t.size() > s->text.size()) s->text = t;
+  return TRUE;
+}
+
+}  // namespace
+
+std::string ToUtf8(const std::wstring& w) {
+  if (w.empty()) return std::string();
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring EnginePath() {
+  std::wstring unixPath = L"" PS_ENGINE_EXE;
+  for (auto& c : unixPath)
+    if (c == L'/') c = L'\\';
+  return L"Z:" + unixPath;
+}
+
+BoxRun RunAndReadBox(const std::wstring& commandLine, unsigned timeoutMs, unsigned holdMs) {
+  BoxRun run;
+  std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
+  cmd.push_back(0);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return run;
+  run.started = true;
+  const DWORD start = GetTickCount();
+  Search s = {pi.dwProcessId, nullptr};
+  while (GetTickCount() - start < timeoutMs) {
+    s.box = nullptr;
+    EnumWindows(FindBoxOfProcess, reinterpret_cast<LPARAM>(&s));
+    if (s.box) break;
+    if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
+  }
+  if (s.box) {
+    run.boxSeen = true;
+    run.caption = ToUtf8(WindowText(s.box));
+    Statics st;
+    EnumChildWindows(s.box, FindMessageText, reinterpret_cast<LPARAM>(&st));
+    run.text = ToUtf8(st.text);
+    if (holdMs) Sleep(holdMs);
+    HWND ok = GetDlgItem(s.box, IDOK);
+    PostMessageW(s.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+  }
+  if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    run.exited = true;
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+  } else {
+    TerminateProcess(pi.hProcess, 99);  // the process this helper started
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return run;
+}

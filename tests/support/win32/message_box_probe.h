@@ -1,0 +1,23 @@
+// Test helper: starts a program, finds the message box it shows, reads its
+// caption and text, presses its OK button and collects the exit code.
+#pragma once
+#include <string>
+
+struct BoxRun {
+  bool started = false;     // the process could be created
+  bool boxSeen = false;     // a dialog box of the process appeared in time
+  std::string caption;      // UTF-8
+  std::string text;         // UTF-8, as the box holds it (CR LF, tabs)
+  bool exited = false;      // the process ended in time
+  unsigned long exitCode = 0;
+};
+
+// `commandLine` is the whole command line, program first (quoted as needed).
+// Waits up to `timeoutMs` for the box and again for the exit. The box stays
+// up for `holdMs` after it was read.
+BoxRun RunAndReadBox(const std::wstring& commandLine, unsigned timeoutMs = 20000, unsigned holdMs = 0);
+
+// The build's engine.exe, as a Windows path.
+std::wstring EnginePath();
+
+std::string ToUtf8(const std::wstring& w);
