@@ -1,7 +1,11 @@
 # Windows part: the engine and its tests, run under Wine in a prefix of our own.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# Every kilobyte of the engine is downloaded by every user: optimise for size
+# and let the linker drop what nothing calls.
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections)
 
 set(PS_WINE_STATE "${CMAKE_BINARY_DIR}/wine-state")
 set(PS_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")

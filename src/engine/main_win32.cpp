@@ -2,8 +2,11 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <cstdlib>
+
 #include "core/char_class.h"
 #include "core/fatal.h"
+#include "core/memory.h"
 #include "core/string.h"
 #include "crash/crash_filter.h"
 #include "engine/command_line.h"
@@ -72,10 +75,20 @@ void LoadIcons(HINSTANCE instance) {
 
 }  // namespace
 
+// The C++ runtime's own terminate handler prints a demangled type name, which
+// costs the engine the whole demangler (some 40 KB). An exception that
+// escapes is a crash and is reported as one.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   InitCharFunctions();
   gSetup.engineTitle = kEngineTitle;
   WidenLatin1(kEngineTitle, kToEnd, gSetup.engineTitleWide);
+  SetFatalApplicationName(kEngineTitle);
+  InstallDefaultFatalDisplays();
+  SetOutOfMemoryAdvice("Make sure the hard drive is not full.");
   InstallCrashFilter();
   OleInitialize(nullptr);
   EnableTakeOwnershipPrivilege();
