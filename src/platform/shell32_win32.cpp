@@ -1,0 +1,30 @@
+#include "platform/shell32_win32.h"
+
+namespace {
+
+template <typename T>
+T Entry(HMODULE module, const char* name) {
+  return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+Shell32 Load() {
+  Shell32 entry = {};
+  wchar_t path[MAX_PATH + 16];
+  UINT n = GetSystemDirectoryW(path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return entry;
+  lstrcpyW(path + n, L"\\shell32.dll");
+  HMODULE module = LoadLibraryW(path);
+  if (!module) return entry;
+  entry.changeNotify = Entry<Shell32::ChangeNotify>(module, "SHChangeNotify");
+  entry.specialFolderPathA = Entry<Shell32::SpecialFolderPathA>(module, "SHGetSpecialFolderPathA");
+  entry.specialFolderPathW = Entry<Shell32::SpecialFolderPathW>(module, "SHGetSpecialFolderPathW");
+  entry.knownFolderPath = GetProcAddress(module, "SHGetKnownFolderPath");
+  return entry;
+}
+
+}  // namespace
+
+const Shell32& Shell32EntryPoints() {
+  static const Shell32 entry = Load();
+  return entry;
+}
