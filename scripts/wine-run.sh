@@ -3,4 +3,4 @@
 ps_build=$1
 shift
 . "$(dirname "$0")/wine-env.sh"
-exec wine "$@"
+exec $ps_as_user wine "$@"

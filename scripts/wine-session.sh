@@ -40,8 +40,8 @@ wine-start)
   wineserver -w >/dev/null 2>&1 || true
   # A persistent server with every daemon's output sent away: CTest would
   # otherwise wait on the pipe the services inherit.
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine wineboot </dev/null >"$state/wineboot.log" 2>&1
+  $ps_as_user wineserver -p </dev/null >/dev/null 2>&1
+  $ps_as_user wine wineboot </dev/null >"$state/wineboot.log" 2>&1
   ;;
 wine-stop)
   ps_build=$build

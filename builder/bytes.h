@@ -1,0 +1,106 @@
+// Little-endian byte output and input for the package format.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// The 24-byte file date: year, month (0 = no date), day, hour (negative = no
+// time), minute, second, in universal time.
+struct FileDate {
+  int32_t year = 0, month = 0, day = 0, hour = -1, minute = 0, second = 0;
+  bool HasDate() const { return month != 0; }
+  bool HasTime() const { return hour >= 0; }
+  static FileDate None() { return FileDate{}; }
+  // From seconds since 1970-01-01 00:00:00 UTC.
+  static FileDate FromUnix(int64_t seconds);
+  bool operator==(const FileDate& o) const {
+    return year == o.year && month == o.month && day == o.day && hour == o.hour &&
+           minute == o.minute && second == o.second;
+  }
+  std::string Text() const;  // "2024-05-01 12:00:00 UTC", "no date"
+};
+
+class ByteWriter {
+ public:
+  Bytes& bytes() { return out_; }
+  size_t size() const { return out_.size(); }
+  void U8(uint8_t v) { out_.push_back(v); }
+  void Bool(bool v) { U8(v ? 1 : 0); }
+  void U16(uint16_t v) { U8(uint8_t(v)); U8(uint8_t(v >> 8)); }
+  void U32(uint32_t v) { for (int i = 0; i < 4; ++i) U8(uint8_t(v >> (8 * i))); }
+  void I32(int32_t v) { U32(uint32_t(v)); }
+  void U64(uint64_t v) { for (int i = 0; i < 8; ++i) U8(uint8_t(v >> (8 * i))); }
+  void Double(double v) { uint64_t u; std::memcpy(&u, &v, 8); U64(u); }
+  // A NUL-terminated 8-bit text; the caller has made sure it holds no NUL.
+  void Text(const std::string& s) { Raw(s.data(), s.size()); U8(0); }
+  void Raw(const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    out_.insert(out_.end(), b, b + n);
+  }
+  void Raw(const Bytes& b) { out_.insert(out_.end(), b.begin(), b.end()); }
+  void Blob(const Bytes& b) { U32(uint32_t(b.size())); Raw(b); }
+  void Date(const FileDate& d) {
+    I32(d.year); I32(d.month); I32(d.day); I32(d.hour); I32(d.minute); I32(d.second);
+  }
+  void PatchU32(size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) out_[at + i] = uint8_t(v >> (8 * i)); }
+
+ private:
+  Bytes out_;
+};
+
+inline uint32_t LoadU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline void StoreU32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+inline void StoreU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+
+// A bounded forward reader: running out is remembered, never read past.
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), begin_(data) {}
+  explicit ByteReader(const Bytes& b) : ByteReader(b.data(), b.size()) {}
+  bool ok() const { return ok_; }
+  size_t left() const { return size_t(end_ - p_); }
+  size_t pos() const { return size_t(p_ - begin_); }
+  const uint8_t* here() const { return p_; }
+  bool Need(size_t n) {
+    if (!ok_ || left() < n) { ok_ = false; return false; }
+    return true;
+  }
+  uint8_t U8() { if (!Need(1)) return 0; return *p_++; }
+  uint16_t U16() { if (!Need(2)) return 0; uint16_t v = LoadU16(p_); p_ += 2; return v; }
+  uint32_t U32() { if (!Need(4)) return 0; uint32_t v = LoadU32(p_); p_ += 4; return v; }
+  int32_t I32() { return int32_t(U32()); }
+  uint64_t U64() { uint64_t lo = U32(); uint64_t hi = U32(); return lo | hi << 32; }
+  double Double() { uint64_t u = U64(); double d; std::memcpy(&d, &u, 8); return d; }
+  std::string Text() {
+    const uint8_t* q = p_;
+    while (q < end_ && *q) ++q;
+    if (q == end_) { ok_ = false; p_ = end_; return std::string(); }
+    std::string s(reinterpret_cast<const char*>(p_), size_t(q - p_));
+    p_ = q + 1;
+    return s;
+  }
+  Bytes Take(size_t n) {
+    if (!Need(n)) return Bytes();
+    Bytes b(p_, p_ + n);
+    p_ += n;
+    return b;
+  }
+  Bytes Blob() { uint32_t n = U32(); return Take(n); }
+  FileDate Date() {
+    FileDate d;
+    d.year = I32(); d.month = I32(); d.day = I32(); d.hour = I32(); d.minute = I32(); d.second = I32();
+    return d;
+  }
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+  const uint8_t* begin_;
+  bool ok_ = true;
+};

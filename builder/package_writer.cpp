@@ -1,0 +1,132 @@
+#include "package_writer.h"
+
+#include "archive_writer.h"
+#include "build_error.h"
+#include "common/blowfish.h"
+#include "common/checksum.h"
+#include "common/package_format.h"
+#include "common/scramble.h"
+#include "pe_image.h"
+#include "progress.h"
+#include "settings_writer.h"
+#include "zlib_stream.h"
+
+namespace {
+
+// A key that depends only on the package's content keeps builds repeatable.
+void DeriveKey(const Bytes& settings, uint8_t key[8]) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (uint8_t b : settings) h = (h ^ b) * 0x100000001B3ull;
+  for (int i = 0; i < 8; ++i) key[i] = uint8_t(h >> (8 * i));
+}
+
+size_t HeaderSize(const Project& p) {
+  size_t n = 4 + sizeof(kEngineFormatVersion) + 4 * 8 + 4 * p.files.size();
+  if (p.build.blowfish) n += kPackageKeyBytes;
+  return n;
+}
+
+}  // namespace
+
+BuildResult BuildInstaller(const Project& project, const Bytes& engine, const std::string& engineName,
+                           Progress& progress) {
+  SectionPlan plan = PlanSection(engine, engineName, kPackageSectionName);
+  Bytes settings = WriteSettings(project);
+  uint32_t settingsWord = PackageChecksum(settings.data(), settings.size());
+
+  const bool enciphered = project.build.blowfish;
+  uint8_t key[8];
+  BlowfishState cipher;
+  if (enciphered) {
+    if (project.build.keyGiven) {
+      std::copy(project.build.key, project.build.key + 8, key);
+    } else {
+      DeriveKey(settings, key);
+    }
+    BlowfishSetKey(cipher, key, 8);
+  }
+  Archive archive = WriteArchive(project, enciphered ? &cipher : nullptr, progress);
+  progress.Stage("Writing the installer", 1);
+
+  const size_t header = HeaderSize(project);
+  const uint32_t unit = plan.unit;
+  const int level = project.build.level;
+  Bytes packed;
+  size_t overhang = 0;  // archive bytes inside the section's raw data (archiveAtEnd)
+  if (!project.build.archiveAtEnd) {
+    packed = Deflate(settings.data(), settings.size(), level);
+  } else {
+    // The archive runs from the end of the settings to the end of the file,
+    // so the section's raw data must end there too: the settings stream is
+    // padded to meet the alignment. Enciphered blocks are multiples of 8 and
+    // the header is odd in length, so there a few archive bytes remain
+    // inside the section.
+    size_t minimum = PaddedDeflateMinimum(settings.data(), settings.size(), level);
+    if (!enciphered) {
+      size_t total = AlignUp(header + minimum, unit) - header;
+      packed = *DeflateToSize(settings.data(), settings.size(), level, total);
+    } else {
+      size_t gap = (8 - header % 8) % 8;
+      size_t sealed = AlignUp(header + gap + BlowfishSealedSize(minimum), unit) - gap - header;
+      packed = *DeflateToSize(settings.data(), settings.size(), level, sealed - 4);
+      overhang = gap;
+      if (archive.bytes.size() < overhang) {
+        throw BuildError(project.file.u8string() +
+                         ": build.archive_at_end: an enciphered package without files cannot place its archive at the end; "
+                         "switch archive_at_end off");
+      }
+    }
+  }
+  Bytes stored;
+  if (enciphered) {
+    stored.resize(BlowfishSealedSize(packed.size()));
+    BlowfishSeal(cipher, packed.data(), packed.size(), stored.data());
+  } else {
+    stored = packed;
+    ScrambleXor(stored.data(), stored.size(), settingsWord);
+  }
+  if (stored.empty() || stored.size() >= kMaxStoredSettings) {
+    throw BuildError(project.file.u8string() + ": the settings are " + std::to_string(stored.size()) +
+                     " bytes when packed; the installer accepts less than 50 MiB (make the bitmaps, icons and texts smaller)");
+  }
+
+  ByteWriter w;
+  w.U32(kPackageMagic);
+  w.Text(kEngineFormatVersion);
+  w.U32(project.productFlags2);
+  w.U32(uint32_t(stored.size()));
+  w.U32(settingsWord);
+  size_t engineSumAt = w.size();
+  w.U32(0);  // engine checksum, once the headers are final
+  w.I32(int32_t(header + stored.size() + archive.bytes.size()));
+  w.I32(int32_t(project.files.size()));
+  w.I32(int32_t(archive.bytes.size()));
+  w.U32(PackageChecksum(archive.bytes.data(), archive.bytes.size()));
+  for (uint32_t size : archive.fileSizes) w.U32(size);
+  if (enciphered) w.Raw(key, 8);
+  if (w.size() != header) throw BuildError("internal: header size mismatch");
+  w.Raw(stored);
+
+  size_t sectionBytes = project.build.archiveAtEnd ? w.size() + overhang : w.size() + archive.bytes.size();
+  uint32_t rawSize = AlignUp(sectionBytes, unit);
+  if (project.build.archiveAtEnd && rawSize != sectionBytes) throw BuildError("internal: section not aligned");
+  FinishSectionHeader(plan, rawSize);
+
+  const PeLayout& pe = plan.layout;
+  uint32_t engineSum = PackageChecksum(plan.prefix.data() + pe.peOffset + kEngineChecksumFrom,
+                                       plan.prefix.size() - pe.peOffset - kEngineChecksumFrom);
+  w.PatchU32(engineSumAt, engineSum);
+
+  BuildResult r;
+  r.installer = std::move(plan.prefix);
+  Bytes& out = r.installer;
+  out.insert(out.end(), w.bytes().begin(), w.bytes().end());
+  out.insert(out.end(), archive.bytes.begin(), archive.bytes.end());
+  if (!project.build.archiveAtEnd) out.resize(plan.rawPointer + size_t(rawSize), 0);
+  StoreU32(&out[pe.ChecksumOffset()], PeImageChecksum(out, pe.ChecksumOffset()));
+  r.settingsStored = stored.size();
+  r.archiveBytes = archive.bytes.size();
+  r.blocks = archive.blockCount;
+  progress.Done();
+  return r;
+}

@@ -1,0 +1,5 @@
+#include <unistd.h>
+
+#include "progress.h"
+
+bool StderrIsTerminal() { return isatty(2) != 0; }

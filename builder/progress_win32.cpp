@@ -1,0 +1,5 @@
+#include <io.h>
+
+#include "progress.h"
+
+bool StderrIsTerminal() { return _isatty(2) != 0; }

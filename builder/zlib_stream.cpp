@@ -1,0 +1,106 @@
+#include "zlib_stream.h"
+
+#include <zlib.h>
+
+namespace {
+
+// Deflates into `out`; flush is Z_FINISH or Z_SYNC_FLUSH.
+Bytes Run(const uint8_t* data, size_t size, int level, int flush) {
+  z_stream z{};
+  deflateInit(&z, level);
+  Bytes out(deflateBound(&z, uLong(size)) + 64);
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = uInt(size);
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, flush);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Empty deflate blocks of exactly n bytes, the last one final, starting on a
+// byte boundary. Fixed-code empty blocks are 10 bits, stored empty blocks 5
+// bytes (non-final, aligned) or 3 bits plus alignment plus 4 bytes (final).
+std::optional<Bytes> Filler(size_t n) {
+  auto fixedOnly = [](size_t m) { return (10 * m + 7) / 8; };
+  auto fixedThenStored = [](size_t k) { return (10 * k + 3 + 7) / 8 + 4; };
+  size_t s0 = n > 40 ? (n - 40) / 5 : 0;
+  for (size_t s = s0; 5 * s <= n; ++s) {
+    size_t r = n - 5 * s;
+    for (size_t m = 0; m <= 24; ++m) {
+      bool a = m >= 1 && fixedOnly(m) == r;
+      bool b = fixedThenStored(m) == r;
+      if (!a && !b) continue;
+      Bytes out;
+      for (size_t i = 0; i < s; ++i) out.insert(out.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF});
+      uint32_t acc = 0;
+      int bits = 0;
+      auto put = [&](uint32_t v, int count) {
+        acc |= v << bits;
+        bits += count;
+        while (bits >= 8) {
+          out.push_back(uint8_t(acc));
+          acc >>= 8;
+          bits -= 8;
+        }
+      };
+      size_t fixedCount = a ? m : m;
+      for (size_t i = 0; i < fixedCount; ++i) {
+        bool final = a && i + 1 == fixedCount;
+        put(final ? 1 : 0, 1);
+        put(1, 2);  // fixed codes
+        put(0, 7);  // end of block
+      }
+      if (!a) {
+        put(1, 1);
+        put(0, 2);  // stored
+        if (bits) put(0, 8 - bits);
+        out.insert(out.end(), {0x00, 0x00, 0xFF, 0xFF});
+      } else if (bits) {
+        put(0, 8 - bits);
+      }
+      if (out.size() == n) return out;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Bytes Deflate(const uint8_t* data, size_t size, int level) { return Run(data, size, level, Z_FINISH); }
+
+size_t PaddedDeflateMinimum(const uint8_t* data, size_t size, int level) {
+  return Run(data, size, level, Z_SYNC_FLUSH).size() + 2 + 4;
+}
+
+std::optional<Bytes> DeflateToSize(const uint8_t* data, size_t size, int level, size_t total) {
+  Bytes head = Run(data, size, level, Z_SYNC_FLUSH);
+  if (total < head.size() + 2 + 4) return std::nullopt;
+  std::optional<Bytes> fill = Filler(total - head.size() - 4);
+  if (!fill) return std::nullopt;
+  head.insert(head.end(), fill->begin(), fill->end());
+  uLong adler = adler32(adler32(0, nullptr, 0), data, uInt(size));
+  for (int i = 3; i >= 0; --i) head.push_back(uint8_t(adler >> (8 * i)));
+  return head;
+}
+
+std::optional<Bytes> Inflate(const uint8_t* data, size_t size) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return std::nullopt;
+  Bytes out;
+  uint8_t piece[16384];
+  z.next_in = const_cast<Bytef*>(data);
+  z.avail_in = uInt(size);
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = piece;
+    z.avail_out = sizeof piece;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), piece, piece + (sizeof piece - z.avail_out));
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}

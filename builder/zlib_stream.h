@@ -1,0 +1,16 @@
+// zlib streams for the settings block and the archive blocks.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "bytes.h"
+
+Bytes Deflate(const uint8_t* data, size_t size, int level);
+// A zlib stream of exactly `total` bytes holding `data`: the compressed data
+// is followed by empty deflate blocks. Nothing when `total` is below
+// PaddedDeflateMinimum. Used to end the settings block on an alignment
+// boundary.
+std::optional<Bytes> DeflateToSize(const uint8_t* data, size_t size, int level, size_t total);
+size_t PaddedDeflateMinimum(const uint8_t* data, size_t size, int level);
+// Inflates a whole zlib stream; nothing on any zlib error or a cut stream.
+std::optional<Bytes> Inflate(const uint8_t* data, size_t size);

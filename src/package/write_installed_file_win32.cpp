@@ -1,0 +1,104 @@
+#include <windows.h>
+
+#include "common/package_format.h"
+#include "core/disk_file.h"
+#include "core/file_system.h"
+#include "core/path.h"
+#include "engine/setup_state.h"
+#include "package/corrupt_package.h"
+#include "package/language_table.h"
+#include "package/write_installed_file.h"
+
+namespace {
+
+InstallLogSink gLogSink = nullptr;
+
+const uint32_t kClearOnFailure = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+bool WriteOnce(const char* path, const uint8_t* data, int64_t size) {
+  DiskFile file;
+  if (file.Open(path, kModeWriteNew) != kFileOk) return false;
+  bool ok = size == 0 || file.Write(data, int32_t(size));
+  DWORD error = GetLastError();
+  file.Close();
+  SetLastError(error);
+  return ok;
+}
+
+void SetTimes(const char* path, const PackageFileDate& d) {
+  SYSTEMTIME st = {};
+  st.wYear = WORD(d.year), st.wMonth = WORD(d.month), st.wDay = WORD(d.day);
+  st.wHour = WORD(d.hour), st.wMinute = WORD(d.minute), st.wSecond = WORD(d.second);
+  FILETIME ft;
+  if (!SystemTimeToFileTime(&st, &ft)) return;
+  String wide;
+  if (!PathToWide(path, wide)) return;
+  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wide.TextW()), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  SetFileTime(h, &ft, nullptr, &ft);
+  CloseHandle(h);
+}
+
+bool DrivePresent(const char* path) {
+  char letter = DriveLetter(path);
+  return letter == 0 || DriveExists(letter);
+}
+
+}  // namespace
+
+void SetInstallLogSink(InstallLogSink sink) { gLogSink = sink; }
+
+WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_t* data, int64_t size,
+                               const PackageFileDate& date, String& failures, uint32_t attributes,
+                               bool existedBefore) {
+  WriteResult result;
+  if (size < 0) ReportCorruptPackage(state, kCorruptNegativeWriteSize);
+  DWORD error = 0;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    if (WriteOnce(path, data, size)) {
+      if (HasFlag(state.ProductFlags, kFlagVerifyWrittenFiles) && !HasSameContent(path, data, size)) {
+        if (attempt < 3) continue;
+        SetLastError(0);
+        failures.AppendFormat("%s %s\r\n%s\r\n\r\n", Message(state, 31).Text(), path, SystemErrorText(0).Text());
+        return result;
+      }
+      if (date.HasDate() && date.HasTime()) SetTimes(path, date);
+      if (attributes != kKeepAttributes) ChangeFileAttributes(path, attributes, kSettableAttributes);
+      result.written = true;
+      return result;
+    }
+    error = GetLastError();
+    if (attempt == 1) {
+      if (error == ERROR_PATH_NOT_FOUND) MakeDirectory(DirectoryPart(path).Text());
+      if (HasFlag(state.ProductFlags, kFlagClearAttributesOnFailure)) ChangeFileAttributes(path, 0, kClearOnFailure);
+    }
+    if (attempt < 3) Sleep(50);
+  }
+
+  String text("\r\n");
+  text.Append(Message(state, 31));
+  text.AppendChar(' ');
+  text.Append(path);
+  text.Append("\r\n");
+  bool present = DrivePresent(path);
+  if (present) {
+    text.Append(SystemErrorText(error));
+    text.Append("\r\n\r\n");
+  } else {
+    text.AppendFormat("Drive %c: is not present.\r\n", DriveLetter(path));
+  }
+  if ((existedBefore || HasFlag(state.ProductFlags, kFlagReplaceNewFilesAtRestart)) && present &&
+      error != ERROR_INVALID_NAME && ReplaceAtRestart(state, path, data, size, text)) {
+    state.ProductFlags |= FlagMask(kFlagRestartNeeded);
+    if (gLogSink) {
+      gLogSink(state, text);
+    } else {
+      failures.Append(text);
+    }
+    result.replacedAtRestart = true;
+    return result;
+  }
+  failures.Append(text);
+  return result;
+}

@@ -1,0 +1,304 @@
+// Installers built from projects: valid PE files, the same bytes for the same
+// inputs, and psbuild's own reader finds everything again and notices damage.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "archive_writer.h"
+#include "build_error.h"
+#include "common/package_format.h"
+#include "fixtures.h"
+#include "package_reader.h"
+#include "package_writer.h"
+#include "pe_image.h"
+#include "progress.h"
+#include "project_file.h"
+#include "zlib_stream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Built {
+  Project project;
+  Bytes installer;
+};
+
+const char kProject[] = R"(
+[product]
+name = "Tool"
+publisher = "Acme"
+version = "2.1"
+flags = ["uninstaller", "uninstaller-image", "verify-engine-image"]
+uninstaller_date = 2024-01-02T03:04:05Z
+[wizard]
+licenses = [{ text = "Use it well." }]
+[[shortcut]]
+target = "%InstallDir%\\tool.exe"
+name = "Tööl"
+start_menu = true
+[[delete]]
+path = "%InstallDir%\\old.log"
+condition = "date-until"
+value = 2023-12-31
+[[close]]
+class = "ToolWindow"
+action = "ask"
+[[language]]
+name = "English"
+[[language]]
+name = "Deutsch"
+[language.messages]
+cancel = "Abbrechen"
+[[files]]
+source = "app/**"
+date = 2024-03-04T05:06:07Z
+[[files]]
+source = "sys/lib.dll"
+kind = "com-server"
+version = "1.2.3"
+date = 2024-03-04
+)";
+
+Built BuildFrom(const ScratchDir& d, const std::string& extra, const Bytes& engine = TinyEngine()) {
+  Progress quiet(false);
+  Built b{LoadProjectText(std::string(kProject) + extra, "p.toml", d.path(), LoadOptions{}), {}};
+  b.installer = BuildInstaller(b.project, engine, "engine.exe", quiet).installer;
+  return b;
+}
+
+void Populate(const ScratchDir& d) {
+  d.Write("app/tool.exe", std::string(70000, 'x') + "end");
+  d.Write("app/docs/read me.txt", "hello");
+  d.Write("app/empty.dat", "");
+  std::string noise;
+  uint32_t x = 1;
+  for (int i = 0; i < 300000; ++i) noise += char((x = x * 1103515245u + 12345u) >> 24);
+  d.Write("app/noise.bin", noise);
+  d.Write("sys/lib.dll", "library");
+}
+
+// Windows' loader rules, checked on the written bytes.
+void ExpectValidPe(const Bytes& f) {
+  std::string error;
+  std::optional<PeLayout> pe = ParsePe(f, &error);
+  ASSERT_TRUE(pe) << error;
+  EXPECT_EQ(pe->sizeOfImage % pe->sectionAlignment, 0u);
+  const PeSection& last = pe->sections.back();
+  EXPECT_EQ(last.name, ".setup");
+  EXPECT_EQ(pe->sizeOfImage, last.virtualAddress + AlignUp(last.virtualSize, pe->sectionAlignment));
+  EXPECT_EQ((pe->sizeOfImage - last.rawSize) % pe->sectionAlignment, 0u) << "uninstaller image would be invalid";
+  for (const PeSection& s : pe->sections) {
+    EXPECT_EQ(s.rawSize % pe->fileAlignment, 0u) << s.name;
+    EXPECT_EQ(s.rawPointer % pe->fileAlignment, 0u) << s.name;
+    EXPECT_LE(uint64_t(s.rawPointer) + s.rawSize, f.size()) << s.name;
+    EXPECT_EQ(s.virtualAddress % pe->sectionAlignment, 0u) << s.name;
+  }
+  EXPECT_LE(pe->tableOffset + 40u * pe->sectionCount, pe->sizeOfHeaders);
+  EXPECT_EQ(pe->checksum, PeImageChecksum(f, pe->ChecksumOffset()));
+}
+
+TEST(Package, SameInputsGiveTheSameBytes) {
+  ScratchDir d;
+  Populate(d);
+  Built a = BuildFrom(d, "");
+  Built b = BuildFrom(d, "");
+  EXPECT_EQ(a.installer, b.installer);
+  Built c = BuildFrom(d, "[build]\nblowfish = true\n");
+  Built e = BuildFrom(d, "[build]\nblowfish = true\n");
+  EXPECT_EQ(c.installer, e.installer);
+  EXPECT_NE(a.installer, c.installer);
+}
+
+TEST(Package, DatesFromSourcesAreClampedToSourceDateEpoch) {
+  ScratchDir d;
+  d.Write("f.txt", "x");
+  auto build = [&] {
+    LoadOptions o;
+    o.sourceDateEpoch = 1700000000;
+    Progress quiet(false);
+    Project p = LoadProjectText("[product]\nname = \"T\"\n[[files]]\nsource = \"f.txt\"\n", "p.toml", d.path(), o);
+    return BuildInstaller(p, TinyEngine(), "engine.exe", quiet).installer;
+  };
+  Bytes first = build();
+  d.Write("f.txt", "x");  // touched again: a newer date, same content
+  EXPECT_EQ(first, build());
+}
+
+TEST(Package, WrittenFileIsAValidPeInEveryLayout) {
+  ScratchDir d;
+  Populate(d);
+  for (const char* extra : {"", "[build]\narchive_at_end = true\n", "[build]\nblowfish = true\n",
+                            "[build]\nblowfish = true\narchive_at_end = true\n",
+                            "[build]\ncompression = false\nblock_size = 4096\n"}) {
+    SCOPED_TRACE(extra);
+    Built b = BuildFrom(d, extra);
+    ExpectValidPe(b.installer);
+    InstallerContents c = ReadInstaller(b.installer, false);
+    EXPECT_TRUE(c.problems.empty()) << c.problems[0];
+    EXPECT_EQ(c.fileCount, 5);
+  }
+}
+
+TEST(Package, ReaderFindsEverythingAgain) {
+  ScratchDir d;
+  Populate(d);
+  Built b = BuildFrom(d, "[build]\nblock_size = 8192\nblowfish = true\n");
+  InstallerContents c = ReadInstaller(b.installer, true);
+  ASSERT_TRUE(c.problems.empty()) << c.problems[0];
+  ASSERT_TRUE(c.settingsRead);
+  EXPECT_GT(c.blockCount, 30u);  // records span many blocks
+  EXPECT_EQ(c.version, "28.0.3");
+  EXPECT_EQ(c.settings.productName, "Tool");
+  EXPECT_EQ(c.settings.publisher, "Acme");
+  EXPECT_EQ(c.settings.displayVersion, "2.1");
+  EXPECT_EQ(c.settings.productFlags, b.project.settings.productFlags);
+  EXPECT_EQ(c.productFlags2, b.project.productFlags2);
+  EXPECT_EQ(c.settings.uninstallerFileDate, (FileDate{2024, 1, 2, 3, 4, 5}));
+  ASSERT_EQ(c.settings.licenseTexts.size(), 1u);
+  EXPECT_EQ(std::string(c.settings.licenseTexts[0].begin(), c.settings.licenseTexts[0].end()), "Use it well.");
+  ASSERT_EQ(c.settings.shortcuts.size(), 1u);
+  EXPECT_EQ(c.settings.shortcuts[0].name, "T\xC3\xB6\xC3\xB6l");  // UTF-8
+  ASSERT_EQ(c.settings.deletions.size(), 1u);
+  EXPECT_EQ(c.settings.deletions[0].value, "2023-12-31");
+  EXPECT_EQ(c.settings.deletions[0].condition, 3);
+  ASSERT_EQ(c.settings.programsToClose.size(), 1u);
+  EXPECT_EQ(c.settings.programsToClose[0].action, 2);
+  ASSERT_EQ(c.languages.size(), 2u);
+  EXPECT_EQ(c.languages[1].name, "Deutsch");
+  EXPECT_EQ(c.languages[1].messages[49], "Abbrechen");
+  EXPECT_EQ(c.languages[0].messages[49], "Cancel");
+  ASSERT_EQ(c.files.size(), 5u);
+  const char* names[] = {"docs\\read me.txt", "empty.dat", "noise.bin", "tool.exe", "lib.dll"};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(c.files[i].entry.name, names[i]);
+    fs::path src = i < 4 ? d.path() / "app" / b.project.files[i].source.lexically_relative(d.path() / "app")
+                         : d.path() / "sys/lib.dll";
+    EXPECT_EQ(c.files[i].data, ReadFileBytes(src)) << names[i];
+  }
+  EXPECT_EQ(c.files[3].entry.date, (FileDate{2024, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(c.files[4].entry.kind, 7u);
+  EXPECT_EQ(c.files[4].entry.description, "1.2.3");
+  EXPECT_EQ(c.files[4].entry.date, (FileDate{2024, 3, 4, -1, 0, 0}));  // a day without time
+}
+
+TEST(Package, VerifyNoticesAFlippedByte) {
+  ScratchDir d;
+  Populate(d);
+  for (const char* extra : {"", "[build]\narchive_at_end = true\n"}) {
+    Built b = BuildFrom(d, extra);
+    std::string error;
+    PeLayout pe = *ParsePe(b.installer, &error);
+    const PeSection& s = pe.sections.back();
+    InstallerContents good = ReadInstaller(b.installer, false);
+    ASSERT_TRUE(good.problems.empty());
+    size_t settingsAt = s.rawPointer + good.headerSize + 10;
+    size_t archiveAt = s.rawPointer + good.headerSize + good.storedSize + 20;
+    size_t engineAt = pe.peOffset + 200;  // inside the engine's own headers
+    struct Flip {
+      size_t at;
+      const char* expected;
+    } flips[] = {
+        {s.rawPointer + 1, "magic number"},
+        {settingsAt, "settings"},
+        {archiveAt, "archive fails its checksum"},
+        {engineAt, "engine image checksum differs (code 40"},
+    };
+    for (const Flip& f : flips) {
+      Bytes bad = b.installer;
+      bad[f.at] ^= 0x40;
+      InstallerContents c = ReadInstaller(bad, false);
+      ASSERT_FALSE(c.problems.empty()) << f.expected;
+      bool found = false;
+      for (const auto& p : c.problems) found |= p.find(f.expected) != std::string::npos;
+      EXPECT_TRUE(found) << extra << " flip at " << f.at << ": " << c.problems[0];
+    }
+    // A signature appended to an archive-at-end installer changes its length.
+    if (std::string(extra).find("archive_at_end") != std::string::npos) {
+      Bytes longer = b.installer;
+      longer.push_back(0);
+      InstallerContents c = ReadInstaller(longer, false);
+      bool found = false;
+      for (const auto& p : c.problems) found |= p.find("code 46") != std::string::npos;
+      EXPECT_TRUE(found) << (c.problems.empty() ? "no problem found" : c.problems[0]);
+    }
+  }
+}
+
+TEST(Package, EnginesThatCannotTakeASectionAreRefused) {
+  ScratchDir d;
+  Populate(d);
+  struct Case {
+    Bytes engine;
+    const char* expected;
+  } cases[] = {
+      {TinyEngine(3, false), "no room in its headers for one more section header"},
+      {TinyEngine(2), "needs 3 to 98"},
+      {Bytes(100, 0), "not a Windows program"},
+  };
+  for (const Case& c : cases) {
+    try {
+      BuildFrom(d, "", c.engine);
+      ADD_FAILURE() << "accepted: " << c.expected;
+    } catch (const BuildError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  Built once = BuildFrom(d, "");
+  try {
+    BuildFrom(d, "", once.installer);
+    ADD_FAILURE() << "an installer was accepted as engine";
+  } catch (const BuildError& e) {
+    EXPECT_NE(std::string(e.what()).find("already carries a package"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Package, RecordLengthsNeverStraddleBlocks) {
+  std::vector<Bytes> records = {Bytes(10, 1), Bytes(3, 2), Bytes(25, 3), Bytes(1, 4)};
+  for (uint32_t size : {4u, 5u, 7u, 16u, 1000u}) {
+    std::vector<Bytes> blocks = CutBlocks(records, size);
+    Bytes joined;
+    std::vector<size_t> ends;
+    for (const Bytes& b : blocks) {
+      EXPECT_LE(b.size(), size);
+      joined.insert(joined.end(), b.begin(), b.end());
+      ends.push_back(joined.size());
+    }
+    size_t at = 0, block = 0;
+    for (const Bytes& r : records) {
+      while (at >= ends[block]) ++block;
+      ASSERT_GE(ends[block] - at, 4u) << "block size " << size;
+      EXPECT_EQ(LoadU32(&joined[at]), r.size());
+      at += 4 + r.size();
+    }
+    EXPECT_EQ(at, joined.size());
+  }
+}
+
+TEST(Package, PaddedSettingsStreamsInflateToTheirData) {
+  Bytes data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 13);
+  size_t minimum = PaddedDeflateMinimum(data.data(), data.size(), 9);
+  for (size_t total = minimum; total < minimum + 600; ++total) {
+    std::optional<Bytes> z = DeflateToSize(data.data(), data.size(), 9, total);
+    ASSERT_TRUE(z) << total;
+    ASSERT_EQ(z->size(), total);
+    std::optional<Bytes> back = Inflate(z->data(), z->size());
+    ASSERT_TRUE(back) << total;
+    ASSERT_EQ(*back, data);
+  }
+}
+
+TEST(Package, RealEngineTakesTheSamplePackage) {
+  fs::path engine = PS_ENGINE_EXE;
+  if (!fs::exists(engine)) GTEST_SKIP() << "no engine at " << engine << " (the Windows part is not built yet)";
+  Progress quiet(false);
+  Project p = LoadProject(fs::path(PS_EXAMPLES_DIR) / "hello" / "hello.toml", LoadOptions{});
+  Bytes installer = BuildInstaller(p, ReadFileBytes(engine), engine.u8string(), quiet).installer;
+  ExpectValidPe(installer);
+  InstallerContents c = ReadInstaller(installer, false);
+  EXPECT_TRUE(c.problems.empty()) << c.problems[0];
+  EXPECT_EQ(c.languages.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "package/archive_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "package_writer.h"
+#include "test_state.h"
+
+using namespace testpkg;
+
+namespace {
+
+struct Collector : ExtractionSink {
+  std::vector<std::string> names, data, icons;
+  std::vector<int> positions;
+  std::vector<uint32_t> uiLevels;
+  int texts = 0;
+  int failWith = 0;
+  void ProgressText(const String&) override { ++texts; }
+  void ProgressPosition(int p) override { positions.push_back(p); }
+  int HandleFile(SetupState&, const FileRecord& r) override {
+    names.push_back(r.name.Text());
+    data.push_back(std::string(reinterpret_cast<const char*>(r.data), r.size));
+    icons.push_back(r.icon.Text());
+    uiLevels.push_back(r.uiLevel);
+    return failWith;
+  }
+};
+
+// The archive state of one test: files, their sizes, the cipher.
+struct Archive {
+  std::vector<File> files;
+  Bytes sizes;
+  Bytes bytes;
+  SetupState st;
+
+  explicit Archive(std::vector<File> f, uint64_t flags = 0, bool encipher = false) : files(std::move(f)) {
+    Writer w;
+    for (auto& file : files) w.U32(uint32_t(file.data.size()));
+    sizes = w.b;
+    st.fileCount = int32_t(files.size());
+    st.fileSizes = sizes.data();
+    st.ProductFlags = flags;
+    if (encipher) {
+      st.ProductFlags2 = uint32_t(FlagMask(kFlags2Enciphered));
+      const uint8_t key[8] = {8, 7, 6, 5, 4, 3, 2, 1};
+      BlowfishSetKey(st.blowfishState, key, 8);
+    }
+  }
+  // Cuts the record stream into blocks at the given offsets.
+  void Blocks(std::vector<size_t> cuts) {
+    Bytes stream = RecordStream(files);
+    cuts.push_back(stream.size());
+    size_t from = 0;
+    bytes.clear();
+    for (size_t to : cuts) {
+      Bytes part(stream.begin() + from, stream.begin() + to);
+      Bytes block = Block(part, HasFlag(st.ProductFlags, kFlagCompressedBlocks),
+                          HasFlag(st.ProductFlags2, kFlags2Enciphered) ? &st.blowfishState : nullptr);
+      bytes.insert(bytes.end(), block.begin(), block.end());
+      from = to;
+    }
+  }
+  int Run(Collector& c) { return ExtractFiles(st, bytes.data(), bytes.size(), c); }
+};
+
+std::vector<File> ThreeFiles() {
+  File a, b, c;
+  a.name = "a.txt", a.data = "alpha", a.flags = 1, a.icon = "a.ico";
+  b.name = "sub\\b.msi", b.data = std::string(3000, 'b'), b.kind = kFileKindInstallerPackage;
+  c.name = "empty.dat", c.data = "";
+  return {a, b, c};
+}
+
+}  // namespace
+
+TEST(ExtractFiles, EveryBlockFormHandsOverTheSameRecords) {
+  ScopedHooks hooks;
+  struct Form {
+    bool compress, encipher;
+  } const forms[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.compress * 2 + f.encipher);
+    Archive a(ThreeFiles(), f.compress ? FlagMask(kFlagCompressedBlocks) : 0, f.encipher);
+    a.Blocks({});
+    Collector c;
+    ASSERT_EQ(a.Run(c), 0);
+    EXPECT_EQ(c.names, (std::vector<std::string>{"a.txt", "sub\\b.msi", "empty.dat"}));
+    EXPECT_EQ(c.data[1], std::string(3000, 'b'));
+    EXPECT_EQ(c.data[2], "");
+    EXPECT_EQ(c.icons[0], "a.ico");
+    EXPECT_EQ(c.icons[1], "");
+    EXPECT_EQ(c.uiLevels[1], 5u);
+    EXPECT_EQ(c.positions, (std::vector<int>{28, 48, 69}));
+    EXPECT_EQ(c.texts, 1);
+  }
+}
+
+TEST(ExtractFiles, ARecordSpanningThreeBlocks) {
+  ScopedHooks hooks;
+  Archive a(ThreeFiles());
+  Bytes stream = RecordStream(a.files);
+  size_t firstLen = 4 + RecordBody(a.files[0]).size();
+  // The second record's body is split across three blocks after its length.
+  a.Blocks({firstLen + 4 + 10, firstLen + 4 + 2000});
+  Collector c;
+  ASSERT_EQ(a.Run(c), 0);
+  EXPECT_EQ(c.data[1], std::string(3000, 'b'));
+  EXPECT_EQ(c.texts, 3);
+}
+
+TEST(ExtractFiles, NoFilesAndAnEmptyArchive) {
+  ScopedHooks hooks;
+  Archive a({});
+  Collector c;
+  EXPECT_EQ(a.Run(c), 0);
+  EXPECT_TRUE(c.names.empty());
+}
+
+TEST(ExtractFiles, EveryBrokenRuleHasItsCode) {
+  ScopedHooks hooks;
+  struct Case {
+    int code;
+    std::function<void(Archive&)> breakIt;
+  } const cases[] = {
+      {61, [](Archive& a) { a.bytes = {0, 0, 0, 0, 0x9D, 0xBC, 0xE2, 0x79}; }},
+      {61, [](Archive& a) { a.bytes[3] = 0x80; }},  // negative length
+      {63, [](Archive& a) { a.bytes[0] += 1; }},
+      {62, [](Archive& a) { a.bytes[4] ^= 1; }},
+      {62, [](Archive& a) { a.bytes[20] ^= 1; }},
+      {80, [](Archive& a) { a.bytes.push_back(0); }},
+      {83, [](Archive& a) { a.st.fileCount = 2; }},
+      {63, [](Archive& a) {  // more records than the blocks hold
+         a.files.push_back(File());
+         a.sizes.insert(a.sizes.end(), {0, 0, 0, 0});
+         a.st.fileSizes = a.sizes.data();
+         a.st.fileCount = 4;
+       }},
+      {70, [](Archive& a) { a.files[0].name = ""; a.Blocks({}); }},
+      {100, [](Archive& a) { a.files[1].badChecksum = true; a.Blocks({}); }},
+      {100, [](Archive& a) { a.sizes[4] = 0xFF; a.sizes[5] = 0x0F; }},  // data runs past the record body
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Archive a(ThreeFiles());
+    a.Blocks({});
+    c.breakIt(a);
+    Collector col;
+    EXPECT_EQ(a.Run(col), c.code);
+  }
+}
+
+TEST(ExtractFiles, TheHandlerCanStopTheWalk) {
+  ScopedHooks hooks;
+  Archive a(ThreeFiles());
+  a.Blocks({});
+  Collector c;
+  c.failWith = kCorruptFileKind;
+  EXPECT_EQ(a.Run(c), kCorruptFileKind);
+  EXPECT_EQ(c.names.size(), 1u);
+}

@@ -1,0 +1,112 @@
+#include "package/language_table.h"
+
+#include <gtest/gtest.h>
+
+#include "package/corrupt_package.h"
+#include "package/package_reader.h"
+#include "package_writer.h"
+#include "test_state.h"
+
+using namespace testpkg;
+
+namespace {
+
+int Load(SetupState& st, const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows) {
+  Writer w;
+  w.U8(uint8_t(names.size())).I32(int32_t(rows.size()));
+  for (auto& n : names) w.Text(n);
+  for (auto& row : rows)
+    for (auto& t : row) w.Text(t);
+  static Bytes keep;
+  keep = w.b;
+  PackageReader r(keep.data(), keep.size());
+  return LoadLanguageTable(r, st);
+}
+
+}  // namespace
+
+TEST(LanguageTable, LastEnglishNameIsChosen) {
+  SetupState st;
+  ASSERT_EQ(Load(st, {"Deutsch", "English", "Fran\xE7" "ais", "English"}, {{"a", "b", "c", "d"}}), 0);
+  EXPECT_EQ(st.currentLanguage, 3);
+  EXPECT_STREQ(Message(st, 0).Text(), "d");
+  SetupState other;
+  ASSERT_EQ(Load(other, {"Deutsch", "english"}, {{"a", "b"}}), 0);
+  EXPECT_EQ(other.currentLanguage, 0);  // compared with case
+  SetLanguage(other, 1);
+  EXPECT_STREQ(Message(other, 0).Text(), "b");
+}
+
+TEST(LanguageTable, LineBreaksBecomeCrLf) {
+  SetupState st;
+  ASSERT_EQ(Load(st, {"English"}, {{"A\nB"}, {"A\n\rB"}, {"A\r\nB"}, {"\n\n"}, {"A\rB\n"}}), 0);
+  EXPECT_STREQ(Message(st, 0).Text(), "A\r\nB");
+  EXPECT_STREQ(Message(st, 1).Text(), "A\r\nB");
+  EXPECT_STREQ(Message(st, 2).Text(), "A\r\nB");
+  EXPECT_STREQ(Message(st, 3).Text(), "\r\n\r\n");
+  EXPECT_STREQ(Message(st, 4).Text(), "A\rB\r\n");
+}
+
+TEST(LanguageTable, PlaceholdersAndMissingMessages) {
+  ScopedHooks hooks;
+  SetupState st;
+  st.productName = "Tool";
+  st.productNameWide = String::FromW(u"Tool");
+  st.productDescription = "The Tool";
+  ASSERT_EQ(Load(st, {"English"}, {{"Install <PRODUCT> into <os>"}, {"<Description>!"}, {""}}), 0);
+  EXPECT_STREQ(Message(st, 0).Text(), "Install Tool into C:\\Windows");
+  EXPECT_STREQ(Message(st, 1).Text(), "The Tool!");
+  String copy = MessageCopy(st, 0);
+  EXPECT_TRUE(copy.EqualsW(u"Install Tool into C:\\Windows"));
+  EXPECT_TRUE(Message(st, 2).IsEmpty());
+  EXPECT_TRUE(Message(st, 3).IsEmpty());   // = M
+  EXPECT_TRUE(Message(st, -1).IsEmpty());
+  EXPECT_TRUE(MessageCopy(st, 3).IsEmpty());
+  SetLanguage(st, 5);  // no such language
+  EXPECT_TRUE(Message(st, 0).IsEmpty());
+}
+
+TEST(LanguageTable, CountsAreChecked) {
+  struct Case {
+    int languages;
+    int32_t messages;
+    int code;
+  } const cases[] = {{0, 1, 30}, {201, 1, 30}, {1, 0, 31}, {1, 10001, 31}, {1, -1, 31}};
+  for (const Case& c : cases) {
+    Writer w;
+    w.U8(uint8_t(c.languages)).I32(c.messages);
+    PackageReader r(w.b.data(), w.b.size());
+    SetupState st;
+    EXPECT_EQ(LoadLanguageTable(r, st), c.code) << c.languages << " " << c.messages;
+  }
+  // Valid counts, but the texts are missing: the table stops at the end.
+  Writer w;
+  w.U8(200).I32(10000).Text("English");
+  PackageReader r(w.b.data(), w.b.size());
+  SetupState st;
+  EXPECT_EQ(LoadLanguageTable(r, st), 32);
+}
+
+TEST(LanguageTable, SetMessageGrowsTheFirstLanguage) {
+  SetupState st;
+  SetMessage(st, 999, String("Header"));
+  EXPECT_STREQ(Message(st, 999).Text(), "Header");
+  EXPECT_TRUE(Message(st, 998).IsEmpty());
+  SetMessage(st, 10000, String("ignored"));
+  EXPECT_TRUE(Message(st, 10000).IsEmpty());
+  ASSERT_EQ(Load(st, {"Deutsch", "English"}, {{"de", "en"}}), 0);
+  SetMessage(st, 0, String("neu"));
+  SetLanguage(st, 0);
+  EXPECT_STREQ(Message(st, 0).Text(), "neu");
+}
+
+TEST(CorruptPackageText, PackageMessageOrBuiltIn) {
+  SetupState st;
+  String builtIn = CorruptPackageText(st, 47);
+  EXPECT_TRUE(builtIn.StartsWith("This installation program is corrupt."));
+  EXPECT_TRUE(builtIn.EndsWith("\r\n\r\nError code: 47"));
+  ASSERT_EQ(Load(st, {"English"}, std::vector<std::vector<std::string>>(14, {""})), 0);
+  EXPECT_TRUE(CorruptPackageText(st, 5).EndsWith("Error code: 5"));  // message 13 empty
+  SetMessage(st, 13, String("Damaged (%d) %s 100%%"));
+  EXPECT_STREQ(CorruptPackageText(st, 62).Text(), "Damaged (62) %s 100%");
+}

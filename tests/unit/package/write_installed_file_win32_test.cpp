@@ -1,0 +1,78 @@
+#include "package/write_installed_file.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "common/package_format.h"
+#include "core/disk_file.h"
+#include "core/file_system.h"
+#include "engine/setup_state.h"
+
+namespace {
+
+String TempDir() {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  String path(dir);
+  path.AppendFormat("pswrite%lu", GetCurrentProcessId());
+  return path;
+}
+
+}  // namespace
+
+TEST(WriteInstalledFile, WritesIntoMissingFoldersWithDateAndAttributes) {
+  SetupState st;
+  st.ProductFlags = FlagMask(kFlagVerifyWrittenFiles);
+  String path = TempDir();
+  path.Append("\\sub\\deeper\\file.txt");
+  PackageFileDate date;
+  date.year = 2001, date.month = 2, date.day = 3, date.hour = 4, date.minute = 5, date.second = 6;
+  String failures;
+  const uint8_t data[] = "content";
+  WriteResult r = WriteInstalledFile(st, path.Text(), data, 7, date, failures, FILE_ATTRIBUTE_READONLY, false);
+  ASSERT_TRUE(r.written) << failures.Text();
+  EXPECT_TRUE(failures.IsEmpty());
+  EXPECT_TRUE(HasSameContent(path.Text(), data, 7));
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  ASSERT_TRUE(GetFileAttributesExA(path.Text(), GetFileExInfoStandard, &info));
+  EXPECT_TRUE(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  SYSTEMTIME written;
+  FileTimeToSystemTime(&info.ftLastWriteTime, &written);
+  EXPECT_EQ(written.wYear, 2001);
+  EXPECT_EQ(written.wHour, 4);
+  EXPECT_EQ(written.wSecond, 6);
+  FileTimeToSystemTime(&info.ftCreationTime, &written);
+  EXPECT_EQ(written.wYear, 2001);
+
+  // Read-only now: without bit 19 the write fails three times; with it the
+  // attribute is cleared after the first failure and the second try works.
+  r = WriteInstalledFile(st, path.Text(), data, 3, PackageFileDate(), failures, kKeepAttributes, true);
+  EXPECT_FALSE(r.written);
+  EXPECT_FALSE(r.replacedAtRestart);  // the replacement is not there yet
+  EXPECT_FALSE(failures.IsEmpty());
+  st.ProductFlags |= FlagMask(kFlagClearAttributesOnFailure);
+  failures.Clear();
+  r = WriteInstalledFile(st, path.Text(), data, 0, PackageFileDate(), failures, kKeepAttributes, true);
+  EXPECT_TRUE(r.written) << failures.Text();
+  EXPECT_TRUE(HasSameContent(path.Text(), data, 0));
+  DeleteFileA(path.Text());
+}
+
+TEST(WriteInstalledFile, MissingDriveIsNamedInTheFailure) {
+  SetupState st;
+  char letter = 0;
+  for (char c = 'Q'; c <= 'Y' && !letter; ++c) {
+    if (!DriveExists(c)) letter = c;
+  }
+  if (!letter) GTEST_SKIP() << "every drive letter is in use";
+  String path;
+  path.AppendFormat("%c:\\dir\\file.txt", letter);
+  String failures;
+  const uint8_t data[] = "x";
+  WriteResult r = WriteInstalledFile(st, path.Text(), data, 1, PackageFileDate(), failures, kKeepAttributes, true);
+  EXPECT_FALSE(r.written);
+  String expected;
+  expected.AppendFormat("Drive %c: is not present.\r\n", letter);
+  EXPECT_TRUE(failures.EndsWith(expected.Text())) << failures.Text();
+  EXPECT_TRUE(failures.StartsWith("\r\n "));  // message 31 is empty here
+}
