@@ -1,5 +1,7 @@
 #include "engine/exit.h"
 
+#include "engine/install_log.h"
+
 #include <windows.h>
 #include <ole2.h>
 
@@ -21,6 +23,7 @@ void PumpPendingMessages() {
 // firewall are added here, in their places, as those pieces arrive.
 void ExitInstaller(int code) {
   PumpPendingMessages();
+  CloseInstallLog();
   OleUninitialize();
   ExitProcess(static_cast<UINT>(code));
 }

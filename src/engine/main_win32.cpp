@@ -11,7 +11,9 @@
 #include "crash/crash_filter.h"
 #include "engine/command_line.h"
 #include "engine/exit.h"
+#include "engine/installation_sequence.h"
 #include "engine/setup_state.h"
+#include "package/open_package.h"
 #include "ui/message_box.h"
 #include "uninstall/uninstall_procedure.h"
 
@@ -64,15 +66,6 @@ void LoadIcons(HINSTANCE instance) {
   ExitInstaller(0);
 }
 
-// The package reader takes over here. Until it exists, the engine carries no
-// installation data, and says so.
-[[noreturn]] void RunFromPackage() {
-  Fatal("This program performs installations and uninstallations.\r\n"
-        "There is no installation data present.\r\n"
-        "No uninstallation parameters were specified.\r\n\r\n"
-        "You should not delete this program or execute it directly.");
-}
-
 }  // namespace
 
 // The C++ runtime's own terminate handler prints a demangled type name, which
@@ -99,5 +92,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   String usageMessage;
   if (!ParseCommandLine(commandLine, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
   if (gSetup.uninstallMode) RunUninstallMode();
-  RunFromPackage();
+  OpenPackage(gSetup);
+  RunInstallation();
 }

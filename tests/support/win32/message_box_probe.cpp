@@ -66,11 +66,32 @@ std::string ToUtf8(const std::wstring& w) {
   return out;
 }
 
-std::wstring EnginePath() {
-  std::wstring unixPath = L"" PS_ENGINE_EXE;
-  for (auto& c : unixPath)
-    if (c == L'/') c = L'\\';
-  return L"Z:" + unixPath;
+std::wstring WinePath(const std::string& unixPath) {
+  std::wstring w = L"Z:";
+  for (char c : unixPath) w += c == '/' ? L'\\' : wchar_t(static_cast<unsigned char>(c));
+  return w;
+}
+
+std::wstring EnginePath() { return WinePath(PS_ENGINE_EXE); }
+
+long RunToEnd(const std::wstring& commandLine, unsigned timeoutMs) {
+  std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
+  cmd.push_back(0);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  long result = -1;
+  if (WaitForSingleObject(pi.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    result = long(code);
+  } else {
+    TerminateProcess(pi.hProcess, 99);
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return result;
 }
 
 BoxRun RunAndReadBox(const std::wstring& commandLine, unsigned timeoutMs, unsigned holdMs) {

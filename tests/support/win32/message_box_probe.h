@@ -20,4 +20,11 @@ BoxRun RunAndReadBox(const std::wstring& commandLine, unsigned timeoutMs = 20000
 // The build's engine.exe, as a Windows path.
 std::wstring EnginePath();
 
+// A path of the machine that runs Wine, as Windows sees it (drive Z:).
+std::wstring WinePath(const std::string& unixPath);
+
+// Runs a command line to its end; the exit code, or -1 when it could not be
+// started or did not end within `timeoutMs`.
+long RunToEnd(const std::wstring& commandLine, unsigned timeoutMs = 60000);
+
 std::string ToUtf8(const std::wstring& w);

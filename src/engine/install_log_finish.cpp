@@ -1,0 +1,149 @@
+// The end of an installation: the outcome shown to the user and the record
+// appended to Install.LOG.
+#include "common/package_format.h"
+#include "core/date_time.h"
+#include "core/path.h"
+#include "engine/install_log.h"
+#include "engine/setup_state.h"
+#include "package/language_table.h"
+#include "platform/os_version.h"
+
+namespace {
+
+const int kMessageShowLog = 40;
+const int kCaptionShowLog = 41;
+const int kMessageFinished = 42;
+const int kCaptionFinished = 43;  // also the success line of Install.LOG
+
+void NoSummaryPage(SetupState&) {}
+void NoFinalMessage(const String&, const String&) {}
+bool AnswerNo(const String&, const String&) { return false; }
+
+const InstallLogUi kNoUi = {NoSummaryPage, NoFinalMessage, AnswerNo};
+InstallLogUi gUi = kNoUi;
+
+void Line(String& out, const char* label, const String& value) {
+  out.Append(label);
+  out.Append(value);
+  out.Append("\r\n");
+}
+
+}  // namespace
+
+InstallLogUi& CurrentInstallLogUi() { return gUi; }
+
+InstallLogUi SetInstallLogUi(const InstallLogUi& ui) {
+  InstallLogUi previous = gUi;
+  gUi.showSummaryPage = ui.showSummaryPage ? ui.showSummaryPage : kNoUi.showSummaryPage;
+  gUi.showFinalMessage = ui.showFinalMessage ? ui.showFinalMessage : kNoUi.showFinalMessage;
+  gUi.askYesNo = ui.askYesNo ? ui.askYesNo : kNoUi.askYesNo;
+  return previous;
+}
+
+String InstallLogPathW(const SetupState& state) {
+  String directory = state.uninstallDataDirWide;
+  if (directory.IsEmpty()) PathToWide(state.uninstallDataDir.Text(), directory);
+  String name;
+  PathToWide(kInstallLogName, name);
+  return JoinPathW(directory.TextW(), name.TextW());
+}
+
+String InstallLogHeader(SetupState& state, bool isReinstall, const DateTime& when) {
+  String out;
+  Line(out, "Installation log for: ", state.productName);
+  Line(out, "Install date: ", when.Format("d-M-yy h:ii:ssap"));
+  if (HasFlag(state.ProductFlags, kFlagMakeUninstaller))
+    Line(out, "Install type: ", String(isReinstall ? "Reinstall" : "New"));
+  Line(out, "Install location: ", state.installDir);
+  Line(out, "Installer version: ", String(kInstallerVersion));
+  if (!state.DisplayVersion.IsEmpty()) Line(out, "Product version: ", state.DisplayVersion);
+  if (!state.oldVersion.IsEmpty()) Line(out, "Overwriting version: ", state.oldVersion);
+  Line(out, "Operating system: ", OsName(CurrentOs(), kOsNameFull));
+  out.Append("\r\n");
+  return out;
+}
+
+String InstallLogTail(SetupState& state, const String& summary) {
+  String out("\r\n");
+  if (!summary.IsEmpty()) {
+    out.Append(kFailureSummaryTitle);
+    out.Append(summary);
+  } else {
+    out.Append(Message(state, kCaptionFinished));
+    out.Append("\r\n");
+  }
+  return out;
+}
+
+String FillMessageW(const String& messageW, const String& valueW) {
+  String out;
+  const wchar16* p = messageW.TextW();
+  bool filled = false;
+  for (int32_t i = 0, n = messageW.LengthW(); i < n; ++i) {
+    if (p[i] == u'%' && i + 1 < n && p[i + 1] == u'%') {
+      out.AppendCharW(u'%');
+      ++i;
+    } else if (!filled && p[i] == u'%' && i + 1 < n && p[i + 1] == u's') {
+      out.AppendW(valueW.TextW(), valueW.LengthW());
+      filled = true;
+      ++i;
+    } else {
+      out.AppendCharW(p[i]);
+    }
+  }
+  return out;
+}
+
+String ShowLogQuestion(SetupState& state, const String& logPathW) {
+  return FillMessageW(MessageCopy(state, kMessageShowLog), logPathW);
+}
+
+void FinishInstallation(const String& summary, bool isReinstall, bool interact) {
+  FinishInstallationAt(gSetup, summary, isReinstall, interact, DateTime::Now());
+}
+
+void FinishInstallationAt(SetupState& state, const String& summary, bool isReinstall, bool interact,
+                          const DateTime& now) {
+  InstallLog& log = CurrentInstallLog();
+  String pathW = InstallLogPathW(state);
+  uint64_t& flags = state.ProductFlags;
+  log.showLog = false;  // only the question below asks for the log
+
+  if (interact && !state.automaticMode) {
+    if (!summary.IsEmpty()) {
+      log.showLog = gUi.askYesNo(ShowLogQuestion(state, pathW), MessageCopy(state, kCaptionShowLog));
+    } else if (!HasFlag(flags, kFlagNoFinalMessage)) {
+      // Without a kept log there is nothing to offer on the Summary page.
+      if (!HasFlag(flags, kFlagAlwaysWriteLog)) flags &= ~FlagMask(kFlagOfferLog);
+      bool anyOption = !state.openOnExit1.IsEmpty() || !state.launchOnExit.IsEmpty() ||
+                       !state.openOnExit2.IsEmpty() || HasFlag(flags, kFlagOfferLog);
+      if (anyOption && !HasFlag(flags, kFlagRestartNeeded))
+        gUi.showSummaryPage(state);
+      else
+        gUi.showFinalMessage(MessageCopy(state, kMessageFinished), MessageCopy(state, kCaptionFinished));
+    }
+  }
+
+  if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
+    if (!AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now),
+                                InstallLogTail(state, summary)))
+      log.showLog = false;
+  }
+  if (log.showLog) ShowInstallLog();
+  CloseInstallLog();
+}
+
+bool ShowInstallLog() {
+  String pathW = InstallLogPathW(gSetup);
+  String selfW;
+  PathToWide(gSetup.selfPath.Text(), selfW);
+  String command;
+  command.AppendW(u"notepad.exe \"");
+  command.AppendW(pathW.TextW(), pathW.LengthW());
+  command.AppendCharW(u'"');
+  return OpenForUser(pathW, DirectoryPartW(selfW.TextW()), command);
+}
+
+bool AppendToInstallLogFile(SetupState& state, const String& text) {
+  return AppendToFileRetrying(InstallLogPathW(state).TextW(), text, 100, 10);
+}

@@ -1,0 +1,52 @@
+// The service table of the reboot-time operations.
+#include "engine/reboot_ops.h"
+
+#include "common/package_format.h"
+#include "engine/setup_state.h"
+#include "package/corrupt_package.h"
+#include "platform/shell_folders.h"
+
+namespace {
+
+void NoText(const char*) {}
+void MarkInSetup(int bit) { gSetup.ProductFlags |= FlagMask(bit); }
+void NoExpansion(String&) {}
+void ReportCorrupt(int code) { ReportCorruptPackage(gSetup, code); }
+String SystemWindowsDirectory() { return WindowsDirectoryW(); }
+
+RebootHooks gHooks = DefaultRebootHooks();
+
+template <class F>
+void Fill(F& entry, F fallback) {
+  if (!entry) entry = fallback;
+}
+
+}  // namespace
+
+RebootHooks DefaultRebootHooks() {
+  RebootHooks h;
+  h.log = NoText;
+  h.failure = NoText;
+  h.markRestart = MarkInSetup;
+  h.expandVariables = NoExpansion;
+  h.corruptPackage = ReportCorrupt;
+  h.windowsDirectoryW = SystemWindowsDirectory;
+  h.recycle = RecycleFileW;
+  return h;
+}
+
+RebootHooks& CurrentRebootHooks() { return gHooks; }
+
+RebootHooks SetRebootHooks(const RebootHooks& hooks) {
+  RebootHooks previous = gHooks;
+  RebootHooks d = DefaultRebootHooks();
+  gHooks = hooks;
+  Fill(gHooks.log, d.log);
+  Fill(gHooks.failure, d.failure);
+  Fill(gHooks.markRestart, d.markRestart);
+  Fill(gHooks.expandVariables, d.expandVariables);
+  Fill(gHooks.corruptPackage, d.corruptPackage);
+  Fill(gHooks.windowsDirectoryW, d.windowsDirectoryW);
+  Fill(gHooks.recycle, d.recycle);
+  return previous;
+}
