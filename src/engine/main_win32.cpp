@@ -10,6 +10,7 @@
 #include "core/string.h"
 #include "crash/crash_filter.h"
 #include "engine/command_line.h"
+#include "engine/engine_services.h"
 #include "engine/exit.h"
 #include "engine/installation_sequence.h"
 #include "engine/setup_state.h"
@@ -77,6 +78,7 @@ void __verbose_terminate_handler() { std::abort(); }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   InitCharFunctions();
+  ConnectEngineServices();
   gSetup.engineTitle = kEngineTitle;
   WidenLatin1(kEngineTitle, kToEnd, gSetup.engineTitleWide);
   SetFatalApplicationName(kEngineTitle);

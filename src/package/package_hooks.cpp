@@ -17,6 +17,9 @@ String WindowsFolderA() { return SystemFolderSource().WindowsDirectoryA(); }
 String WindowsFolderW() { return SystemFolderSource().WindowsDirectory(); }
 void NoVariables(SetupState&, String&) {}
 void NoStageWait(SetupState&) {}
+bool NoRestartReplacement(SetupState&, const char*, const uint8_t*, int64_t, const PackageFileDate&, String&) {
+  return false;
+}
 
 String ShellFolder8(int csidl) {
   String wide = SystemFolderSource().ShellFolder(csidl);
@@ -64,6 +67,7 @@ PackageHooks DefaultPackageHooks() {
   h.resolvePath = JoinRelative;
   h.pumpMessages = SystemPumpMessages;
   h.stageWait = NoStageWait;
+  h.replaceAtRestart = NoRestartReplacement;
   return h;
 }
 

@@ -3,6 +3,7 @@
 // for the system. Every entry has a working default.
 #pragma once
 #include "core/string.h"
+#include "package/file_date.h"
 
 struct SetupState;
 
@@ -34,6 +35,11 @@ struct PackageHooks {
   void (*pumpMessages)();
   // The minimum time of a progress stage. Default: no wait.
   void (*stageWait)(SetupState& state);
+  // Restart-time replacement of a file in use: writes the data to a
+  // temporary file, registers the move and appends its own lines to `text`.
+  // True when registered. Default: not possible.
+  bool (*replaceAtRestart)(SetupState& state, const char* path, const uint8_t* data, int64_t size,
+                           const PackageFileDate& date, String& text);
 };
 
 PackageHooks& CurrentPackageHooks();

@@ -16,16 +16,13 @@ struct WriteResult {
 // file is compared with the data. On success the date (when it has a date
 // and a time) becomes the creation and last-write time, and the attributes
 // (unless 0xFFFFFFFF) are set within mask 0x1127. After the third failure
-// the failure text goes to `failures`, or the file is handed to
-// ReplaceAtRestart when it existed before or bit 11 is set. A negative size
+// the failure text goes to `failures`, or the file is handed to the
+// restart-time replacement (package hooks) when it existed before or bit 11
+// is set. A negative size
 // is a corrupt package (5).
 WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_t* data, int64_t size,
                                const PackageFileDate& date, String& failures, uint32_t attributes,
                                bool existedBefore);
-
-// Restart-time replacement: writes the data to a temporary file, registers
-// the move and appends its own lines to `text`. True when registered.
-bool ReplaceAtRestart(SetupState& state, const char* path, const uint8_t* data, int64_t size, String& text);
 
 // The installation log receives the failure text of a file that was handed
 // to the restart-time replacement. Until the log registers itself, that

@@ -7,6 +7,7 @@
 #include "engine/setup_state.h"
 #include "package/corrupt_package.h"
 #include "package/language_table.h"
+#include "package/package_hooks.h"
 #include "package/write_installed_file.h"
 
 namespace {
@@ -89,7 +90,7 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
     text.AppendFormat("Drive %c: is not present.\r\n", DriveLetter(path));
   }
   if ((existedBefore || HasFlag(state.ProductFlags, kFlagReplaceNewFilesAtRestart)) && present &&
-      error != ERROR_INVALID_NAME && ReplaceAtRestart(state, path, data, size, text)) {
+      error != ERROR_INVALID_NAME && CurrentPackageHooks().replaceAtRestart(state, path, data, size, date, text)) {
     state.ProductFlags |= FlagMask(kFlagRestartNeeded);
     if (gLogSink) {
       gLogSink(state, text);
