@@ -640,9 +640,8 @@ void LoadLists(Loader& l, Table& top) {
     if (t.Bool("at_restart_on_failure", false)) d.flags |= 2;
     s.deletions.push_back(d);
   }
-  // The list's end mark may count as a record when it is read: keep room for it.
-  if (s.deletions.size() > size_t(kMaxDeletions - 1)) {
-    top.Fail("delete", std::to_string(s.deletions.size()) + " deletions are more than the 1000 the installer accepts");
+  if (s.deletions.size() > size_t(kMaxDeletions)) {
+    top.Fail("delete", std::to_string(s.deletions.size()) + " deletions are more than the 1001 the installer accepts");
   }
 
   auto cs = top.TableArray("close");
@@ -665,8 +664,8 @@ void LoadLists(Loader& l, Table& top) {
     }
     s.programsToClose.push_back(p);
   }
-  if (s.programsToClose.size() > size_t(kMaxProgramsToClose - 1)) {
-    top.Fail("close", std::to_string(s.programsToClose.size()) + " programs to close are more than the 999 the installer accepts");
+  if (s.programsToClose.size() > size_t(kMaxProgramsToClose)) {
+    top.Fail("close", std::to_string(s.programsToClose.size()) + " programs to close are more than the 1000 the installer accepts");
   }
 
   auto fw = top.TableArray("firewall");

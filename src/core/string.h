@@ -3,6 +3,7 @@
 // reads as NUL-terminated text in either form. Wide (`W`) operations take
 // positions and counts in UTF-16 code units.
 #pragma once
+#include <cstdarg>
 #include "core/fatal.h"
 #include "core/types.h"
 
@@ -203,6 +204,8 @@ double ParseDecimal(const char*& cursor, uint32_t flags = 0);
 double ParseDecimalW(const wchar16*& cursor, uint32_t flags = 0);
 
 // Fixed text formats.
+// Formatted append from an argument list, with the 65,535-byte bound.
+void AppendFormatV(String& out, const char* format, va_list args);
 void AppendDecimal(String& out, double value, int precision);
 void AppendDecimalW(String& out, double value, int precision);
 void AppendSize(String& out, int64_t size);

@@ -9,7 +9,9 @@ namespace {
 
 const int32_t kFormatLimit = 65535;
 
-void AppendVarFormat(String& out, const char* format, va_list args) {
+}  // namespace
+
+void AppendFormatV(String& out, const char* format, va_list args) {
   va_list measure;
   va_copy(measure, args);
   int n = vsnprintf(nullptr, 0, format, measure);
@@ -20,6 +22,8 @@ void AppendVarFormat(String& out, const char* format, va_list args) {
   // vsnprintf writes n bytes and its zero onto the String's own terminator.
   vsnprintf(at, size_t(n) + 1, format, args);
 }
+
+namespace {
 
 void AppendLatin1W(String& out, const char* text, int32_t length) {
   String wide;
@@ -288,7 +292,7 @@ void Ordinal(String& t, int64_t number) {
 void String::AppendFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  AppendVarFormat(*this, format ? format : "", args);
+  AppendFormatV(*this, format ? format : "", args);
   va_end(args);
 }
 

@@ -1,9 +1,13 @@
 #include "engine/exit.h"
 
-#include "engine/install_log.h"
-
 #include <windows.h>
 #include <ole2.h>
+
+#include "engine/install_log.h"
+#include "engine/installation_sequence.h"
+#include "engine/later_steps.h"
+#include "engine/setup_state.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -19,11 +23,27 @@ void PumpPendingMessages() {
 
 }  // namespace
 
-// Steps that belong to windows, the log, the notification worker and the
-// firewall are added here, in their places, as those pieces arrive.
 void ExitInstaller(int code) {
+  SetupState& st = gSetup;
+  if (st.progressWindow) {
+    DestroyWindow(static_cast<HWND>(st.progressWindow));
+    st.progressWindow = nullptr;
+  }
+  if (st.backgroundWindow) {
+    HWND background = static_cast<HWND>(st.backgroundWindow);
+    ShowWindow(background, SW_MINIMIZE);
+    DestroyWindow(background);
+    st.backgroundWindow = nullptr;
+  }
   PumpPendingMessages();
   CloseInstallLog();
+  WaitForNotificationWorker();
+  RemoveTemporaryFirewallEntry();
   OleUninitialize();
   ExitProcess(static_cast<UINT>(code));
+}
+
+void AbortInstallation() {
+  ShowCancelledBox(gSetup);
+  ExitInstaller(1);
 }

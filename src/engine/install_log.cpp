@@ -5,23 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-const int32_t kFormatLimit = 65535;
-
-void AppendFormatted(String& out, const char* format, va_list args) {
-  va_list measure;
-  va_copy(measure, args);
-  int n = vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (n <= 0) return;
-  if (n > kFormatLimit) n = kFormatLimit;
-  char* at = out.AppendSpace(n);
-  vsnprintf(at, size_t(n) + 1, format, args);
-}
-
-}  // namespace
-
 const char kInstallLogName[] = "Install.LOG";
 const char kInstallLogSeparator[] = "\r\n\r\n**********************************************\r\n";
 const char kInstallerVersion[] = "28.0.3";
@@ -46,7 +29,7 @@ void LogFormat(const char* format, ...) {
   String text;
   va_list args;
   va_start(args, format);
-  AppendFormatted(text, format, args);
+  AppendFormatV(text, format, args);
   va_end(args);
   LogText(text);
 }
@@ -72,7 +55,7 @@ void AddFailureFormat(const char* format, ...) {
   if (!format) return;
   va_list args;
   va_start(args, format);
-  AppendFormatted(CurrentInstallLog().failureSummary, format, args);
+  AppendFormatV(CurrentInstallLog().failureSummary, format, args);
   va_end(args);
 }
 

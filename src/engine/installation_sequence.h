@@ -1,4 +1,30 @@
 #pragma once
+#include "core/string.h"
+
+struct SetupState;
 
 // Conducts the installation once the package is read; ends the process.
 [[noreturn]] void RunInstallation();
+
+// The cancelled notice (not in automatic mode), then the exit routine with 1.
+[[noreturn]] void AbortInstallation();
+
+// ---- Progress: dropped without a progress window, except the pumping.
+void SetProgressPosition(SetupState& state, int position);
+// A message number as the text; starts the stage timer.
+void SetProgressMessage(SetupState& state, int message);
+// A path or other text as it stands (8-bit, bar form allowed).
+void SetProgressText(SetupState& state, const String& text);
+void StartStage(SetupState& state);
+// Waits until stageMinimumTime has passed since the stage began, pumping
+// messages; only starts the stage when none began. Not in automatic mode.
+void WaitStage(SetupState& state);
+// Dispatches every pending message of the thread; true when a WM_DESTROY or
+// WM_QUIT was among them.
+bool PumpMessages();
+
+// ---- The restart at the end. The real one restarts the computer; tests put
+// a recorder in its place. Returns the previous function.
+typedef bool (*RestartFunction)();
+RestartFunction SetRestartFunction(RestartFunction restart);
+bool RestartComputer();

@@ -1,12 +1,379 @@
+// The installation from the package check to the end of the process, in its
+// fixed order. Each step's own work lives with its subsystem; this file says
+// when it runs and what a refusal does.
 #include "engine/installation_sequence.h"
 
-#include "engine/exit.h"
-#include "engine/setup_state.h"
-#include "package/open_package.h"
+#include <windows.h>
 
-// The steps after the package check are not built yet: the engine stops
-// where the installation would begin, as a refused installation does.
-void RunInstallation() {
-  CheckEngineImage(gSetup);
+#include "common/package_format.h"
+#include "core/file_system.h"
+#include "core/path.h"
+#include "engine/exit.h"
+#include "engine/file_rules.h"
+#include "engine/install_log.h"
+#include "engine/installation_sequence_rules.h"
+#include "engine/installation_sequence_system.h"
+#include "engine/later_steps.h"
+#include "engine/reboot_ops.h"
+#include "engine/setup_state.h"
+#include "engine/single_installer.h"
+#include "package/archive_reader.h"
+#include "package/corrupt_package.h"
+#include "package/language_table.h"
+#include "package/open_package.h"
+#include "package/package_hooks.h"
+#include "platform/os_version.h"
+#include "ui/message_box.h"
+
+namespace {
+
+enum : int {
+  kMessageTitle = 0,
+  kMessagePreparing = 8,
+  kMessageMasterMissing = 12,
+  kMessageQuestionCaption = 20,
+  kMessageShortcuts = 32,
+  kMessageFinishing = 36,
+  kMessageRestart = 37,
+  kMessageUnsupportedWindows = 61,
+  kMessageLicense = 63,
+  kMessageReadme = 64,
+  kMessageAdminRequired = 77,
+  kMessageAdminWarning = 78,
+  kMessageBitness = 81,
+  kMessageAnotherInstaller = 91,
+  kMessageRestorePoint = 97,
+  kMessageInstalling = 54,
+};
+
+String Wide(const String& path) {
+  String w;
+  PathToWide(path.Text(), w);
+  return w;
+}
+
+// The file walk reports to the progress window and hands every record to
+// the file rules.
+class InstallationSink : public ExtractionSink {
+ public:
+  void ProgressText(const String& text) override {
+    StartStage(gSetup);  // the walk's texts are messages
+    SetProgressText(gSetup, text);
+  }
+  void ProgressPosition(int position) override { SetProgressPosition(gSetup, position); }
+  int HandleFile(SetupState& state, const FileRecord& record) override {
+    StartStage(state);
+    return InstallFileRecord(state, record);
+  }
+};
+
+void StageWaitHook(SetupState& state) { WaitStage(state); }
+void PumpHook() { PumpMessages(); }
+
+void FinalMessage(const String& textW, const String& captionW) { ShowInformationBox(gSetup, textW, captionW); }
+bool FinalQuestion(const String& textW, const String& captionW) { return AskYesNo(gSetup, textW, captionW); }
+
+void ConnectSequence() {
+  PackageHooks hooks = CurrentPackageHooks();
+  hooks.stageWait = StageWaitHook;
+  hooks.pumpMessages = PumpHook;
+  SetPackageHooks(hooks);
+  InstallLogUi ui = {ShowSummaryPage, FinalMessage, FinalQuestion};
+  SetInstallLogUi(ui);
+}
+
+// ---- Steps 3 to 8: the choices and checks before anything is asked.
+
+void ChooseLanguage(SetupState& st) {
+  if (st.languages.names.Count() > 1 && !st.automaticMode && !ShowLanguagePage(st)) ExitInstaller(1);
+  st.DisplayTitle = Message(st, kMessageTitle);
+  RepaintBackgroundWindow(st);
+}
+
+void CheckBitness(SetupState& st) {
+  if (st.Bitness != 1 && st.Bitness != 2) return;
+  const bool system64 = OsIs64(CurrentOs());
+  if ((st.Bitness == 1 && !system64) || (st.Bitness == 2 && system64)) {
+    if (st.automaticMode) ExitInstaller(1);
+    ShowErrorBox(st, MessageWith(st, kMessageBitness, MessageArg::Number(st.Bitness == 1 ? 64 : 32)));
+    ExitInstaller(1);
+  }
+  if (st.fsRedirectionFailed) Fatal("Wow64DisableWow64FsRedirection() failed");
+}
+
+void CheckWindowsVersion(SetupState& st) {
+  if (!(OsFamilyBit(CurrentOs()) & st.excludedSystems)) return;
+  String name = OsNameW(CurrentOs(), kOsNameShort | kOsNameNoServicePack);
+  ShowErrorBox(st, MessageWith(st, kMessageUnsupportedWindows, MessageArg::Text(name)));
   ExitInstaller(1);
+}
+
+void CheckAdministrator(SetupState& st) {
+  if (st.adminRequirement < 1 || st.adminRequirement > 3 || IsAdministrator()) return;
+  if (st.adminRequirement == 1) {
+    ShowErrorBox(st, MessageCopy(st, kMessageAdminRequired));
+    ExitInstaller(1);
+  }
+  if (!AskOkCancel(st, MessageCopy(st, kMessageAdminWarning), MessageCopy(st, kMessageQuestionCaption)))
+    ExitInstaller(1);
+}
+
+void CheckMasterProduct(SetupState& st) {
+  if (!HasFlag(st.ProductFlags, kFlagMasterProduct)) return;
+  if (st.masterProductKey.IsEmpty()) st.masterProductKey = st.productName;
+  if (st.masterProductName.IsEmpty()) st.masterProductName = st.productName;
+  UninstallEntry entry;
+  const bool installed = ReadUninstallEntry(Wide(st.masterProductKey), entry) && entry.hasUninstallCommand;
+  const bool intoMaster = st.defaultInstallDir.EqualsI("<master>");
+  if (!installed || (intoMaster && entry.locationW.IsEmpty())) {
+    ShowErrorBox(st, MessageWith(st, kMessageMasterMissing, MessageArg::Text(Wide(st.masterProductName))));
+    ExitInstaller(1);
+  }
+  if (intoMaster) st.defaultInstallDir = PathFromWide(entry.locationW.TextW());
+}
+
+void TakeLock(SetupState& st) {
+  if (!HasFlag(st.ProductFlags, kFlagSingleInstallerLock) || TakeSingleInstallerLock()) return;
+  ShowErrorBox(st, MessageCopy(st, kMessageAnotherInstaller));
+  ExitInstaller(1);
+}
+
+// ---- Step 9: an earlier installation of the same product.
+
+void FindEarlierInstallation(SetupState& st) {
+  if (!HasFlag(st.ProductFlags, kFlagMakeUninstaller)) return;
+  UninstallEntry entry;
+  if (ReadUninstallEntry(Wide(st.uninstallKeyName), entry)) {
+    st.existingLocation = PathFromWide(entry.locationW.TextW());
+    FromWide(entry.versionW.TextW(), entry.versionW.LengthW(), st.oldVersion, -1, true);
+    st.oldVersionWide = entry.versionW;
+    st.earlierSharedFiles = PathFromWide(entry.sharedFilesW.TextW());
+    st.earlierProductStartMenu = PathFromWide(entry.startMenuW.TextW());
+  }
+  RegistryValueName name;
+  if (st.existingLocation.IsEmpty() && ParseRegistryValueText(st.installLocationValue, name)) {
+    String locationW;
+    if (ReadRegistryText(name.currentUser, name.keyW, name.valueW, locationW))
+      st.existingLocation = PathFromWide(locationW.TextW());
+  }
+  if (HasFlag(st.ProductFlags2, kFlags2RecordInstallLocation)) RecordInstallLocationValue(st);
+  st.isReinstall = !st.existingLocation.IsEmpty() && DirectoryExists(st.existingLocation.Text());
+}
+
+// ---- Steps 10 to 13: the pages before the directory.
+
+void ShowTextPages(SetupState& st, int firstMessage, const Vector<String>& texts, bool (*page)(SetupState&, const String&)) {
+  String textW = MessageCopy(st, firstMessage);
+  if (!textW.IsEmpty() && !page(st, textW)) AbortInstallation();
+  for (int32_t i = 0; i < texts.Count(); ++i) {
+    const String& text = texts[i];
+    if (text.IsEmpty()) continue;
+    DecodeText(text.Data(), text.Length(), textW, -1);
+    ReplacePlaceholdersW(st, textW);
+    if (!textW.IsEmpty() && !page(st, textW)) AbortInstallation();
+  }
+}
+
+void RunPagesBeforeDirectory(SetupState& st) {
+  if (HasFlag(st.ProductFlags, kFlagGreetingInAutomatic) ||
+      (!st.automaticMode && !HasFlag(st.ProductFlags, kFlagNoGreeting))) {
+    if (!ShowGreetingPage(st)) ExitInstaller(1);
+  }
+  if (!st.packagePassword.IsEmpty() && !AskPackagePassword(st)) AbortInstallation();
+  if (!st.automaticMode) {
+    ShowTextPages(st, kMessageLicense, st.licenseTexts, ShowLicensePage);
+    ShowTextPages(st, kMessageReadme, st.readmeTexts, ShowReadmePage);
+  }
+  if (!st.programsToClose.IsEmpty()) {
+    CloseRunningPrograms(st);
+    PumpMessagesFor(333);
+    RepaintBackgroundWindow(st);
+  }
+}
+
+// ---- Steps 15 to 19: the start-menu group, the log and the folders.
+
+void ChooseStartMenuGroup(SetupState& st) {
+  if (st.isReinstall && !st.earlierProductStartMenu.IsEmpty()) {
+    st.ProductStartMenu = st.earlierProductStartMenu;
+  } else if (!st.automaticMode && HasFlag(st.ProductFlags, kFlagShowStartMenu)) {
+    if (!ShowStartMenuPage(st)) AbortInstallation();
+  }
+  PathToWide(st.ProductStartMenu.Text(), st.ProductStartMenuWide);
+}
+
+void CreateRestorePointStep(SetupState& st) {
+  if (!HasFlag(st.ProductFlags2, kFlags2RestorePoint)) return;
+  SetProgressMessage(st, kMessageRestorePoint);
+  LogText("Creating restore point...");
+  String description = st.productName;
+  if (!st.DisplayVersion.IsEmpty()) {
+    description.AppendChar(' ');
+    description.Append(st.DisplayVersion);
+  }
+  String errorText;
+  if (CreateRestorePoint(st, description, errorText)) {
+    LogOk();
+    return;
+  }
+  LogTexts(kLogFailed, errorText, "\r\n\r\n");
+  st.ProductFlags2 &= ~uint32_t(1u << kFlags2RestorePoint);
+}
+
+void MakeFolder(const String& folder, const char* what) {
+  if (MakeDirectory(folder.Text())) return;
+  LogTexts("Failed to create ", what, " folder \"", folder, "\": ", SystemErrorText(GetLastError()), "\r\n");
+}
+
+void PrepareFolders(SetupState& st) {
+  SetProgressPosition(st, 1);
+  st.uninstallDataDir = st.UninstallSubdir.IsEmpty() ? st.installDir : JoinPath(st.installDir.Text(), st.UninstallSubdir.Text());
+  PathToWide(st.uninstallDataDir.Text(), st.uninstallDataDirWide);
+  if (HasFlag(st.ProductFlags, kFlagGrantInstallDirRights)) GrantDirectoryRights(st, st.installDir);
+  if (!st.UninstallSubdir.IsEmpty()) MakeFolder(st.uninstallDataDir, "uninstall data");
+  if (!st.SharedPath.IsEmpty()) {
+    MakeFolder(st.SharedPath, "shared");
+    if (HasFlag(st.ProductFlags, kFlagGrantSharedRights)) GrantDirectoryRights(st, st.SharedPath);
+  }
+  if (st.requiredSpace < 0) st.requiredSpace = RequiredSpace(st, ClusterSizeOf(st.installDirWide));
+  if (HasFlag(st.ProductFlags, kFlagNoUninstallerOnRemovable) && IsRemovableInstallDrive(st.installDirWide))
+    st.ProductFlags &= ~FlagMask(kFlagMakeUninstaller);
+}
+
+// ---- Steps 20 to 33: the work.
+
+void RunBatchesBefore(SetupState& st) {
+  RunBatch(st, kBatchPreInstall);
+  if (st.isUpgrade) RunBatch(st, kBatchUpgrade);
+  if (st.isReinstall && (st.isSameVersion || !HasFlag(st.ProductFlags2, kFlags2ReinstallBatchSameVersion)))
+    RunBatch(st, kBatchReinstall);
+}
+
+void InstallFiles(SetupState& st) {
+  InstallationSink sink;
+  SetProgressMessage(st, kMessagePreparing);
+  SetProgressPosition(st, 2);
+  const uint8_t* archive = nullptr;
+  size_t length = 0;
+  LocateArchive(st, sink, archive, length);
+
+  if (!RunConditionalDeletions(st.deletions, st.installDir.Text(), false))
+    ReportCorruptPackage(st, kCorruptDeletionDate);
+  SetProgressPosition(st, 27);
+
+  if (int code = ExtractFiles(st, archive, length, sink)) ReportCorruptPackage(st, code);
+  BroadcastFontChangeIfNeeded(st);
+}
+
+// A stale restart-time move must not undo a file that was just installed.
+void DropPendingMovesOfInstalledFiles(SetupState& st) {
+  LowerPathSet installed;
+  for (int32_t i = 0; i < st.installedPaths.Count(); ++i) AddToPathSet(installed, st.installedPaths[i].Text());
+  CleanPendingRenames(installed, true);
+}
+
+void IntegrateProduct(SetupState& st) {
+  SetProgressPosition(st, 91);
+  DropPendingMovesOfInstalledFiles(st);
+  SetProgressPosition(st, 92);
+  if (HasFlag(st.ProductFlags, kFlagMakeUninstaller)) UpdateSharedFileCounts(st);
+  SetProgressPosition(st, 93);
+  RegisterComponents(st);
+
+  WaitStage(st);
+  SetProgressMessage(st, kMessageShortcuts);
+  SetProgressPosition(st, 95);
+  CreateShortcuts(st);
+
+  SetProgressPosition(st, 97);
+  if (HasFlag(st.ProductFlags, kFlagBackgroundBitmap) && !st.backgroundBitmap.IsEmpty()) SaveBackgroundBitmap(st);
+  WriteReadmeAndLicenseFiles(st);
+
+  SetProgressMessage(st, kMessageInstalling);
+  WaitStage(st);
+  SetProgressPosition(st, 98);
+  WriteProductRegistry(st);
+  AddFirewallExceptionsAndPath(st);
+
+  SetProgressPosition(st, 99);
+  if (HasFlag(st.ProductFlags, kFlagMakeUninstaller)) WriteUninstallerAndEntry(st);
+  if (HasFlag(st.ProductFlags, kFlagRebootDat)) WriteRebootDat(st);
+
+  WaitStage(st);
+  SetProgressMessage(st, kMessageFinishing);
+  SetProgressPosition(st, 100);
+  WriteUninstallData(st);
+
+  RunBatch(st, kBatchPostInstall);
+  const String& url = NotificationUrl(st);
+  if (!url.IsEmpty()) StartCompletionNotification(st, url);
+
+  RefreshShortcutDesktop(st);
+  if (HasFlag(st.ProductFlags2, kFlags2RestorePoint) && !EndRestorePoint(st))
+    LogText("Failed to commit restore point.\r\n");
+
+  WaitStage(st);
+  if (st.progressWindow) {
+    DestroyWindow(static_cast<HWND>(st.progressWindow));
+    st.progressWindow = nullptr;
+  }
+  if (!st.runAfterInstall.IsEmpty()) LogTexts("Launch on exit: ", st.runAfterInstall, "\r\n");
+}
+
+// ---- Steps 34 to 40: the end.
+
+[[noreturn]] void Finish(SetupState& st) {
+  FinishInstallation(FailureSummary(), st.isReinstall, true);
+
+  bool restart = false;
+  switch (DecideRestart(st)) {
+    case kNoRestart: break;
+    case kRestartNow: restart = true; break;
+    case kAskRestart:
+      restart = AskYesNo(st, MessageCopy(st, kMessageRestart), MessageCopy(st, kMessageQuestionCaption));
+      break;
+  }
+  st.restartChosen = restart;
+
+  RunBatch(st, kBatchInstallExit);
+  // Only empty folders go; failures are of no interest here.
+  if (!st.SharedPath.IsEmpty()) RemoveDirectoryPath(st.SharedPath.Text());
+  if (!st.uninstallDataDir.IsEmpty()) RemoveDirectoryPath(st.uninstallDataDir.Text());
+  if (!st.installDir.IsEmpty()) RemoveDirectoryPath(st.installDir.Text());
+  RestoreFsRedirection(st);
+
+  if (restart)
+    RestartComputer();
+  else
+    LaunchAfterInstallation(st);
+  ExitInstaller(1);
+}
+
+}  // namespace
+
+void RunInstallation() {
+  SetupState& st = gSetup;
+  ConnectSequence();
+  CheckEngineImage(st);
+
+  ChooseLanguage(st);
+  CheckBitness(st);
+  CheckWindowsVersion(st);
+  CheckAdministrator(st);
+  CheckMasterProduct(st);
+  TakeLock(st);
+  FindEarlierInstallation(st);
+  RunPagesBeforeDirectory(st);
+
+  ChooseInstallationDirectory(st);
+  ChooseStartMenuGroup(st);
+
+  if (HasFlag(st.ProductFlags, kFlagShowProgress)) CreateProgressWindow(st);
+  OpenInstallLog();
+  CreateRestorePointStep(st);
+  PrepareFolders(st);
+  RunBatchesBefore(st);
+  InstallFiles(st);
+  IntegrateProduct(st);
+  Finish(st);
 }

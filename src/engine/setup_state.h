@@ -163,8 +163,34 @@ struct SetupState {
   Vector<UninstallValueRecord> uninstallValues;
   String productIcon;
   Vector<ProgramToClose> programsToClose;
+  // Installation sequence: its windows, the progress stage and the choices
+  // that decide how the process ends.
+  void* backgroundWindow = nullptr;  // HWND; null while there is none
+  void* progressWindow = nullptr;    // HWND; null without a progress window
+  uint32_t stageStart = 0;           // tick count when the current stage began
+  bool stageStarted = false;
+  int64_t requiredSpace = -1;        // bytes on the installation drive; -1 until computed
+  bool launchChosen = false;         // the Summary page's choices
+  bool openFirstChosen = false;
+  bool openSecondChosen = false;
+  bool showLogChosen = false;
+  bool restartChosen = false;
   LanguageTable languages;
   int32_t currentLanguage = 0;
+
+  // Results of the file rules
+  struct UninstallItem {
+    uint8_t kind = 0;  // 0 file, 1 folder removed when empty, 2 registry
+    String path;
+  };
+  Vector<String> sharedFileList;  // installed path + marker: none, ' ', '^' or 0xA9
+  Vector<String> comServers;
+  Vector<String> typeLibraries;
+  Vector<String> drivers;
+  String ProductFonts;            // "\"description\" \"name\" " per font
+  Vector<UninstallItem> uninstallItems;
+  Vector<String> installedPaths;  // lower-cased targets written this run
+  bool fontInstalled = false;
 };
 
 extern SetupState gSetup;

@@ -1,6 +1,24 @@
 // The engine's message boxes.
 #pragma once
 
+class String;
+struct SetupState;
+
 // The box of a fatal error: error icon, caption "Error" (or the package's
 // localized caption once its messages are loaded), no owner.
 void ShowFatalBox(const char* text);
+
+// The boxes of an installation (UTF-16 texts). Their owner is the progress
+// window, else the background window. In automatic mode an error box shows
+// only with ProductFlags bit 35 and the cancelled notice never; questions are
+// always shown: the caller decides whether to ask at all.
+
+// Error icon, caption message 21 or "Error"; a blank text shows nothing.
+void ShowErrorBox(SetupState& state, const String& textW);
+// True for Yes / OK / Retry.
+bool AskYesNo(SetupState& state, const String& textW, const String& captionW);
+bool AskOkCancel(SetupState& state, const String& textW, const String& captionW);
+bool AskRetryCancelWarning(SetupState& state, const String& textW, const String& captionW);
+void ShowInformationBox(SetupState& state, const String& textW, const String& captionW);
+// Exclamation icon, message 98 with caption 65 (101 and 55 when uninstalling).
+void ShowCancelledBox(SetupState& state);

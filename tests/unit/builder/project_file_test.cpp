@@ -72,8 +72,8 @@ TEST(ProjectFile, MistakesAreSentencesWithLineAndField) {
       {Many("shortcut", "target = \"x\"", 1001), "shortcut: 1001 shortcuts are more than the 1000"},
       {Many("association", "extension = \"x\"", 1001), "association: 1001 associations are more than the 1000"},
       {Many("uninstall_value", "name = \"x\"", 1001), "uninstall_value: 1001 entries are more than the 1000"},
-      {Many("delete", "path = \"x\"", 1001), "delete: 1001 deletions are more than the 1000"},
-      {Many("close", "class = \"x\"", 1000), "close: 1000 programs to close are more than the 999"},
+      {Many("delete", "path = \"x\"", 1002), "delete: 1002 deletions are more than the 1001"},
+      {Many("close", "class = \"x\"", 1001), "close: 1001 programs to close are more than the 1000"},
   };
   std::string licenses = std::string(kHead) + "[wizard]\nlicenses = [";
   for (int i = 0; i < 21; ++i) licenses += std::string(i ? "," : "") + "{ text = \"x\" }";

@@ -1,0 +1,100 @@
+// Progress positions and texts, stage waits, and the restart seam.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "core/path.h"
+#include "engine/installation_sequence.h"
+#include "engine/setup_state.h"
+#include "package/language_table.h"
+
+namespace {
+
+const int kProgressBar = 1007;
+const int kProgressDetail = 1011;
+
+HWND ProgressWindow(const SetupState& state) { return static_cast<HWND>(state.progressWindow); }
+
+void SetDetail(SetupState& state, const String& textW) {
+  if (HWND window = ProgressWindow(state))
+    SetDlgItemTextW(window, kProgressDetail, reinterpret_cast<const wchar_t*>(textW.TextW()));
+  PumpMessages();
+}
+
+void EnableShutdownPrivilege() {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
+  TOKEN_PRIVILEGES tp = {};
+  if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &tp.Privileges[0].Luid)) {
+    tp.PrivilegeCount = 1;
+    tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr);
+  }
+  CloseHandle(token);
+}
+
+// A planned restart for an application's installation.
+bool RestartForReal() {
+  EnableShutdownPrivilege();
+  return ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_INSTALLATION |
+                                       SHTDN_REASON_FLAG_PLANNED) != FALSE;
+}
+
+RestartFunction gRestart = RestartForReal;
+
+}  // namespace
+
+bool PumpMessages() {
+  bool ending = false;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT || msg.message == WM_DESTROY) ending = true;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return ending;
+}
+
+void SetProgressPosition(SetupState& state, int position) {
+  if (HWND window = ProgressWindow(state)) PostMessageW(GetDlgItem(window, kProgressBar), PBM_SETPOS, position, 0);
+  PumpMessages();
+}
+
+void SetProgressMessage(SetupState& state, int message) {
+  StartStage(state);
+  SetDetail(state, MessageCopy(state, message));
+}
+
+void SetProgressText(SetupState& state, const String& text) {
+  String textW;
+  if (text.At(0) == '|')
+    PathToWide(text.Text(), textW);
+  else
+    ToWide(text.Text(), text.Length(), textW, 1252);
+  SetDetail(state, textW);
+}
+
+void StartStage(SetupState& state) {
+  state.stageStart = GetTickCount();
+  state.stageStarted = true;
+}
+
+void WaitStage(SetupState& state) {
+  if (state.automaticMode) return;
+  if (!state.stageStarted) {
+    StartStage(state);
+    return;
+  }
+  for (uint32_t i = 0; i < state.stageMinimumTime; ++i) {
+    if (PumpMessages()) return;
+    if (GetTickCount() - state.stageStart >= state.stageMinimumTime) return;
+    Sleep(50);
+  }
+}
+
+RestartFunction SetRestartFunction(RestartFunction restart) {
+  RestartFunction previous = gRestart;
+  gRestart = restart ? restart : RestartForReal;
+  return previous;
+}
+
+bool RestartComputer() { return gRestart(); }

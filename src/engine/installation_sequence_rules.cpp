@@ -1,0 +1,288 @@
+#include "engine/installation_sequence_rules.h"
+
+#include "common/package_format.h"
+#include "common/version_compare.h"
+#include "core/path.h"
+#include "engine/setup_state.h"
+#include "package/archive_reader.h"
+#include "package/language_table.h"
+
+namespace {
+
+const int kMessageEarlierQuestion = 7;
+const int kMessageInvalidDir = 14;
+const int kMessageNoDrive = 16;
+const int kMessageDirTooShort = 17;
+const int kMessageProgramFiles = 18;
+const int kMessageLowSpace = 19;
+const int kMessageQuestionCaption = 20;
+const int kMessageConfirmExisting = 22;
+const int kMessageConfirmNew = 23;
+const int kMessageConfirmCaption = 24;
+const int kMessageCreateFailed = 25;
+const int kMessageNetworkDir = 66;
+const int kMessageNotWritable = 73;
+const int kMessageDriveUnusable = 96;
+
+const uint32_t kDefaultCluster = 4096;
+
+String Wide(const char* text) {
+  String w;
+  PathToWide(text, w);
+  return w;
+}
+
+bool FitsConversion(const MessageArg& arg, wchar16 conversion) {
+  switch (conversion) {
+    case u's': return arg.kind == MessageArg::kText;
+    case u'c': return arg.kind == MessageArg::kChar;
+    case u'd': case u'i': case u'u': return arg.kind == MessageArg::kNumber;
+    default: return false;
+  }
+}
+
+void AppendArg(String& out, const MessageArg& arg) {
+  switch (arg.kind) {
+    case MessageArg::kText: out.AppendW(arg.textW.TextW(), arg.textW.LengthW()); break;
+    case MessageArg::kChar: out.AppendCharW(arg.c); break;
+    case MessageArg::kNumber: out.AppendFormatW(u"%lld", static_cast<long long>(arg.number)); break;
+  }
+}
+
+bool IsDigitW(wchar16 c) { return c >= u'0' && c <= u'9'; }
+
+// Drops one trailing backslash unless that leaves a bare drive ("C:").
+void DropTrailingBackslashW(String& path) {
+  int32_t n = path.LengthW();
+  if (n > 3 && path.AtW(n - 1) == u'\\') path.SetLengthW(n - 1);
+}
+
+}  // namespace
+
+// ---- Earlier installation -------------------------------------------------------
+
+int EarlierInstallKind(uint64_t productFlags, const String& oldVersion, const String& displayVersion) {
+  if (!HasFlag(productFlags, kFlagCompareVersions) || oldVersion.IsEmpty() || displayVersion.IsEmpty())
+    return kEarlierFound;
+  int order = CompareVersions(oldVersion.Text(), displayVersion.Text());
+  if (order == 0) return kEarlierSame;
+  return order < 0 ? kEarlierOlder : kEarlierNewer;
+}
+
+void ApplyEarlierInstallKind(SetupState& state, int kind) {
+  state.isSameVersion = kind == kEarlierSame;
+  state.isUpgrade = kind == kEarlierOlder;
+  state.isDowngrade = kind == kEarlierNewer;
+}
+
+String EarlierInstallQuestion(SetupState& state, int kind) {
+  String text = MessageCopy(state, kind);
+  text.AppendW(u"\r\n");
+  String location = Wide(state.existingLocation.Text());
+  text.AppendW(location.TextW(), location.LengthW());
+  text.AppendW(u"\r\n\r\n");
+  String question = MessageCopy(state, kMessageEarlierQuestion);
+  text.AppendW(question.TextW(), question.LengthW());
+  return text;
+}
+
+bool WarnsAboutEarlierVersion(const SetupState& state) {
+  if (!HasFlag(state.ProductFlags, kFlagWarnEarlierInstall) || state.oldVersion.IsEmpty()) return false;
+  return state.upgradeWarningVersion.IsEmpty() ||
+         CompareVersions(state.oldVersion.Text(), state.upgradeWarningVersion.Text()) < 0;
+}
+
+// ---- Disk space ---------------------------------------------------------------------
+
+int64_t RequiredSpace(const SetupState& state, uint32_t clusterSize) {
+  const int64_t cluster = clusterSize ? clusterSize : kDefaultCluster;
+  int64_t total = state.uninstallerImageSize;
+  for (int32_t i = 0; i < state.fileCount; ++i) {
+    int64_t size = PackageFileSize(state, i);
+    total += (size + cluster - 1) / cluster * cluster;
+  }
+  return total + state.extraSpace;
+}
+
+// ---- Registry texts --------------------------------------------------------------------
+
+bool IsRegistryValueText(const String& text) { return text.StartsWith("HKLM\\") || text.StartsWith("HKCU\\"); }
+
+bool ParseRegistryValueText(const String& text, RegistryValueName& out) {
+  if (!IsRegistryValueText(text)) return false;
+  String rest = Wide(text.Text() + 5);
+  int32_t cut = -1;
+  for (int32_t i = 0; i < rest.LengthW(); ++i)
+    if (rest.AtW(i) == u'\\') cut = i;
+  if (cut <= 0) return false;
+  out.currentUser = text.StartsWith("HKCU\\");
+  out.keyW = String::FromW(rest.TextW(), cut);
+  out.valueW = String::FromW(rest.TextW() + cut + 1);
+  return true;
+}
+
+// ---- Messages with arguments -------------------------------------------------------------
+
+String FillMessage(const String& formatW, const MessageArg* args, int count) {
+  String out;
+  const wchar16* p = formatW.TextW();
+  const int32_t n = formatW.LengthW();
+  int next = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (p[i] != u'%') {
+      out.AppendCharW(p[i]);
+      continue;
+    }
+    if (i + 1 < n && p[i + 1] == u'%') {
+      out.AppendCharW(u'%');
+      ++i;
+      continue;
+    }
+    int32_t j = i + 1;
+    while (j < n && (p[j] == u'-' || p[j] == u'+' || p[j] == u' ' || p[j] == u'#' || p[j] == u'0')) ++j;
+    while (j < n && (IsDigitW(p[j]) || p[j] == u'.')) ++j;
+    while (j < n && (p[j] == u'h' || p[j] == u'l')) ++j;
+    if (j < n && next < count && FitsConversion(args[next], p[j])) {
+      AppendArg(out, args[next++]);
+      i = j;
+    } else {
+      out.AppendCharW(u'%');  // the rest is copied as it stands
+    }
+  }
+  return out;
+}
+
+String MessageWith(SetupState& state, int n, const MessageArg* args, int count) {
+  return FillMessage(MessageCopy(state, n), args, count);
+}
+
+String MessageWith(SetupState& state, int n, const MessageArg& arg) { return MessageWith(state, n, &arg, 1); }
+
+// ---- Installation directory ---------------------------------------------------------------
+
+bool SameFolder(const String& aW, const String& bW, DirectorySystem& system) {
+  String a = aW, b = bW;
+  a.TrimW();
+  b.TrimW();
+  a = system.LongPathW(a);
+  b = system.LongPathW(b);
+  DropTrailingBackslashW(a);
+  DropTrailingBackslashW(b);
+  return a.EqualsIW(b.TextW());
+}
+
+String DriveRootW(const String& pathW) {
+  const wchar16* p = pathW.TextW();
+  if (DriveLetterW(p) && pathW.LengthW() >= 3 && p[2] == u'\\') return String::FromW(p, 3);
+  if (pathW.StartsWithW(u"\\\\")) {
+    int32_t slashes = 0;
+    for (int32_t i = 2; i < pathW.LengthW(); ++i) {
+      if (p[i] == u'\\' && ++slashes == 2) return String::FromW(p, i + 1);
+    }
+    String root = pathW;
+    if (slashes == 1) root.AppendCharW(u'\\');
+    return slashes == 1 ? root : String();
+  }
+  return String();
+}
+
+bool CheckChosenDirectory(SetupState& state, const String& pathW, DirectorySystem& system) {
+  const uint64_t flags = state.ProductFlags;
+  const wchar16* path = pathW.TextW();
+  const MessageArg pathArg = MessageArg::Text(pathW);
+
+  if (!IsValidPathW(path) || !IsAbsolutePathW(path)) {
+    String text = MessageCopy(state, kMessageInvalidDir);
+    text.AppendW(u"\r\n\r\n");
+    text.AppendW(path, pathW.LengthW());
+    system.ShowError(text);
+    return false;
+  }
+  const wchar16 letter = DriveLetterW(path);
+  const String root = DriveRootW(pathW);
+  const MessageArg letterArg = MessageArg::Char(letter ? letter : u'\\');
+  if (letter && !system.DriveExists(letter)) {
+    system.ShowError(MessageWith(state, kMessageNoDrive, letterArg));
+    return false;
+  }
+  if (HasFlag(flags, kFlagRefuseNetworkDir) && (pathW.StartsWithW(u"\\\\") || (letter && system.IsNetworkDrive(letter)))) {
+    system.ShowError(MessageCopy(state, kMessageNetworkDir));
+    return false;
+  }
+  if (pathW.LengthW() <= 3) {
+    system.ShowError(MessageCopy(state, kMessageDirTooShort));
+    return false;
+  }
+  const String programFiles = system.ProgramFilesW();
+  if (SameFolder(pathW, programFiles, system)) {
+    system.ShowError(MessageWith(state, kMessageProgramFiles, MessageArg::Text(programFiles)));
+    return false;
+  }
+  if (!system.VolumeWritable(root) || (HasFlag(flags, kFlagRefuseRemovableDir) && system.IsRemovableDrive(root))) {
+    system.ShowError(MessageWith(state, kMessageDriveUnusable, letterArg));
+    return false;
+  }
+
+  state.requiredSpace = RequiredSpace(state, system.ClusterSize(root));
+  int64_t freeBytes = 0;
+  if (!state.isReinstall && !state.automaticMode && letter && system.FreeSpace(root, freeBytes) &&
+      freeBytes < state.requiredSpace) {
+    String required, available;
+    AppendSizeW(required, state.requiredSpace);
+    AppendSizeW(available, freeBytes);
+    const MessageArg args[] = {MessageArg::Text(required), letterArg, MessageArg::Text(available)};
+    if (!system.AskYesNo(MessageWith(state, kMessageLowSpace, args, 3), MessageCopy(state, kMessageQuestionCaption)))
+      return false;
+  }
+
+  const bool exists = system.DirectoryExists(pathW);
+  if (HasFlag(flags, kFlagConfirmInstallDir) &&
+      !system.AskYesNo(MessageWith(state, exists ? kMessageConfirmExisting : kMessageConfirmNew, pathArg),
+                       MessageCopy(state, kMessageConfirmCaption)))
+    return false;
+
+  String errorText;
+  if (!exists && !system.MakeDirectory(pathW, errorText)) {
+    String text = MessageCopy(state, kMessageCreateFailed);
+    text.AppendW(u"\r\n");
+    text.AppendW(path, pathW.LengthW());
+    text.AppendW(u"\r\n\r\n");
+    text.AppendW(errorText.TextW(), errorText.LengthW());
+    system.ShowError(text);
+    return false;
+  }
+  if (!system.CanCreateFileIn(pathW)) {
+    system.ShowError(MessageWith(state, kMessageNotWritable, pathArg));
+    return false;
+  }
+  return true;
+}
+
+// ---- Programs to close ---------------------------------------------------------------------
+
+bool NamePatternMatches(const String& pattern, const String& name) {
+  if (pattern.At(0) == '*') return pattern.Length() == 1 || name.Find(pattern.Text() + 1, 0, kFindIgnoreCase) >= 0;
+  return pattern.Equals(name);
+}
+
+bool ProgramMatchesWindow(const ProgramToClose& record, const String& windowClass, const String& windowTitle) {
+  if (record.windowClass.IsEmpty() && record.windowTitle.IsEmpty()) return false;
+  if (!record.windowClass.IsEmpty() && !NamePatternMatches(record.windowClass, windowClass)) return false;
+  if (!record.windowTitle.IsEmpty() && !NamePatternMatches(record.windowTitle, windowTitle)) return false;
+  return true;
+}
+
+// ---- End of the installation ------------------------------------------------------------------
+
+const String& NotificationUrl(const SetupState& state) {
+  if (state.isUpgrade) return state.notifyUrlUpgrade;
+  if (state.isDowngrade) return state.notifyUrlDowngrade;
+  if (state.isReinstall) return state.notifyUrlReinstall;
+  return state.notifyUrlNew;
+}
+
+RestartChoice DecideRestart(const SetupState& state) {
+  if (!HasFlag(state.ProductFlags, kFlagRestartNeeded)) return kNoRestart;
+  if (state.automaticMode && !HasFlag(state.ProductFlags, kFlagAskRestartInAutomatic)) return kRestartNow;
+  return kAskRestart;
+}

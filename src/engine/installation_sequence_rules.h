@@ -1,0 +1,116 @@
+// The decisions of the installation sequence that need no system: the kind
+// of an earlier installation, the required disk space, the checks of a chosen
+// installation directory (over a system interface), the registry texts of the
+// package, program matching and the restart choice. The sequence itself
+// (installation_sequence_win32.cpp) runs them against the real machine.
+#pragma once
+#include "core/string.h"
+#include "package/settings_records.h"
+
+struct SetupState;
+
+// ---- Earlier installation -----------------------------------------------------
+
+// Message numbers of the earlier-installation question, also the kinds.
+enum EarlierKind : int { kEarlierFound = 3, kEarlierSame = 4, kEarlierOlder = 5, kEarlierNewer = 6 };
+
+// 3 unless ProductFlags bit 36 is set and both versions are known; then the
+// installed version against the package's: 4 same, 5 older, 6 newer.
+int EarlierInstallKind(uint64_t productFlags, const String& oldVersion, const String& displayVersion);
+// Sets isSameVersion / isUpgrade / isDowngrade for the kind.
+void ApplyEarlierInstallKind(SetupState& state, int kind);
+// The question: message `kind`, CR LF, the folder, CR LF CR LF, message 7 (UTF-16).
+String EarlierInstallQuestion(SetupState& state, int kind);
+// ProductFlags bit 44 with a known earlier version, unless that version is at
+// least upgradeWarningVersion.
+bool WarnsAboutEarlierVersion(const SetupState& state);
+
+// ---- Disk space -----------------------------------------------------------------
+
+// The uninstaller image, each file of the header's size list rounded up to the
+// cluster (4096 when `clusterSize` is 0), and extraSpace.
+int64_t RequiredSpace(const SetupState& state, uint32_t clusterSize);
+
+// ---- Registry texts of the package ----------------------------------------------
+
+// "HKLM\key path\value" or "HKCU\..." (with case), split at the last backslash.
+struct RegistryValueName {
+  bool currentUser = false;
+  String keyW;    // UTF-16
+  String valueW;  // UTF-16; may be empty (the key's default value)
+};
+bool IsRegistryValueText(const String& text);
+bool ParseRegistryValueText(const String& text, RegistryValueName& out);
+
+// ---- Messages with arguments ------------------------------------------------------
+
+// One argument of a package message: a UTF-16 text (%s), a character (%c) or
+// a number (%d, %i, %u).
+struct MessageArg {
+  enum Kind { kText, kChar, kNumber } kind;
+  String textW;
+  wchar16 c;
+  int64_t number;
+  static MessageArg Text(const String& textW) { return {kText, textW, 0, 0}; }
+  static MessageArg Char(wchar16 c) { return {kChar, String(), c, 0}; }
+  static MessageArg Number(int64_t n) { return {kNumber, String(), 0, n}; }
+};
+// The UTF-16 message with its conversions filled in order. The format comes
+// from the package, so it is never handed to printf: a conversion without an
+// argument, or of a kind the argument does not fit, stays as written; flags
+// and widths are dropped; %% gives %.
+String FillMessage(const String& formatW, const MessageArg* args, int count);
+// Message n of the state's language, filled.
+String MessageWith(SetupState& state, int n, const MessageArg* args, int count);
+String MessageWith(SetupState& state, int n, const MessageArg& arg);
+
+// ---- Installation directory --------------------------------------------------------
+
+// What the directory checks ask of the machine and the user. Paths are UTF-16.
+class DirectorySystem {
+ public:
+  virtual ~DirectorySystem() {}
+  virtual bool DriveExists(wchar16 letter) = 0;
+  virtual bool IsNetworkDrive(wchar16 letter) = 0;
+  // Readable volume information without the read-only mark.
+  virtual bool VolumeWritable(const String& rootW) = 0;
+  virtual bool IsRemovableDrive(const String& rootW) = 0;
+  virtual uint32_t ClusterSize(const String& rootW) = 0;  // 0 when unknown
+  virtual bool FreeSpace(const String& rootW, int64_t& freeBytes) = 0;
+  virtual String ProgramFilesW() = 0;
+  virtual String LongPathW(const String& pathW) = 0;  // unchanged when unknown
+  virtual bool DirectoryExists(const String& pathW) = 0;
+  // With every missing parent; on failure the system's error text.
+  virtual bool MakeDirectory(const String& pathW, String& errorTextW) = 0;
+  // Creates and deletes a temporary file in the folder.
+  virtual bool CanCreateFileIn(const String& pathW) = 0;
+  virtual void ShowError(const String& textW) = 0;
+  virtual bool AskYesNo(const String& textW, const String& captionW) = 0;
+};
+
+// Same folder: trimmed, long form, without a trailing backslash, ignoring case.
+bool SameFolder(const String& aW, const String& bW, DirectorySystem& system);
+// The drive root of a path: "X:\" or "\\server\share\"; empty otherwise.
+String DriveRootW(const String& pathW);
+
+// Checks 2 to 12 of a typed directory (already trimmed, not empty). Shows
+// what it refuses and answers whether the directory is accepted; computes
+// state.requiredSpace on the way when the path has a drive.
+bool CheckChosenDirectory(SetupState& state, const String& pathW, DirectorySystem& system);
+
+// ---- Programs to close ----------------------------------------------------------------
+
+// "*text": the name contains text, ignoring case; otherwise equal, with case.
+bool NamePatternMatches(const String& pattern, const String& name);
+// Both patterns that are given match; a record without patterns never does.
+bool ProgramMatchesWindow(const ProgramToClose& record, const String& windowClass, const String& windowTitle);
+
+// ---- End of the installation -------------------------------------------------------
+
+// The completion address by the installation kind (may be empty).
+const String& NotificationUrl(const SetupState& state);
+
+enum RestartChoice : int { kNoRestart, kRestartNow, kAskRestart };
+// ProductFlags bit 14 asks for a restart: at once in automatic mode unless
+// bit 41 is set, else by the user's answer to message 37.
+RestartChoice DecideRestart(const SetupState& state);

@@ -1,0 +1,122 @@
+// Writes the fuzz targets' seed inputs, made by the builder's own writers:
+// package sections, settings blocks, language tables and archives.
+// Usage: make_seeds OUTPUT_DIR
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "archive_writer.h"
+#include "common/blowfish.h"
+#include "common/package_format.h"
+#include "package_writer.h"
+#include "pe_image.h"
+#include "progress.h"
+#include "settings_writer.h"
+#include "../unit/builder/fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Save(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+  fs::create_directories(dir);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Project SmallProject(const ScratchDir& scratch, bool compress, bool blowfish, uint32_t blockSize) {
+  Project p;
+  p.file = scratch.path() / "seed.toml";
+  p.dir = scratch.path();
+  Settings& s = p.settings;
+  s.productFlags = FlagMask(kFlagMakeUninstaller) | FlagMask(kFlagMasterProduct);
+  s.taskbarText = "Tool setup";
+  s.productName = "Tool";
+  s.publisher = "Acme";
+  s.displayVersion = "1.2";
+  s.licenseTexts = {Bytes{'L', 'i', 'c'}};
+  s.backgroundBitmap = Bytes{'B', 'M', 1, 2};
+  s.copyrightPos = 1;
+  s.copyrightText = "(c) Acme";
+  s.masterKeyName = "Suite";
+  s.uninstallerIcon = Bytes{0, 0, 1, 0};
+  s.deletions = {{"old.txt", 5, "1024", 4}};
+  s.associations = {{1, ".tol", "Tool.File", "Tool file", "open", "&Open", "tool.exe", "", "tool.exe,0"}};
+  s.shortcuts.push_back({"tool.exe", "T\xC3\xBCl", "", "", "", true, true, false, "", 0, false});
+  s.uninstallValues = {{"HelpLink", 1, "http://acme"}};
+  s.programsToClose = {{"ToolWnd", "*Tool", "Tool", 2, 3}};
+  p.languages = {{"Deutsch", {"Werkzeug", "Willkommen <product>", ""}},
+                 {"English", {"Tool", "Welcome\nto <PRODUCT> in <os>", "x"}}};
+  const char* names[] = {"tool.exe", "setup.msi", "empty.txt"};
+  const uint32_t kinds[] = {0, kFileKindInstallerPackage, 1};
+  const std::string contents[] = {std::string(300, 'T'), "MSI", ""};
+  for (int i = 0; i < 3; ++i) {
+    FileEntry f;
+    f.source = scratch.Write(names[i], contents[i]);
+    f.name = names[i];
+    f.kind = kinds[i];
+    f.flags = i == 0 ? 1 : 0;
+    f.icon = "tool.ico";
+    f.date = FileDate::FromUnix(1600000000 + i);
+    f.origin = "seed";
+    p.files.push_back(f);
+  }
+  p.build.compress = compress;
+  p.build.blowfish = blowfish;
+  p.build.blockSize = blockSize;
+  if (compress) s.productFlags |= FlagMask(kFlagCompressedBlocks);
+  if (blowfish) p.productFlags2 |= uint32_t(FlagMask(kFlags2Enciphered));
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds OUTPUT_DIR\n");
+    return 2;
+  }
+  fs::path out = argv[1];
+  ScratchDir scratch;
+  Progress quiet(false);
+  int n = 0;
+  for (bool compress : {false, true}) {
+    for (bool blowfish : {false, true}) {
+      std::string tag = std::to_string(n++);
+      Project p = SmallProject(scratch, compress, blowfish, compress ? 4096 : 128);
+      Bytes settings = WriteSettings(p);
+      if (!compress && !blowfish) Save(out / "settings", "seed_" + tag, settings);
+      if (blowfish) {
+        ByteWriter w;
+        WriteLanguageTable(w, p.languages);
+        Save(out / "language", "seed_" + tag, w.bytes());
+      }
+
+      BuildResult built = BuildInstaller(p, TinyEngine(4, true), "engine.exe", quiet);
+      std::optional<PeLayout> pe = ParsePe(built.installer, nullptr);
+      const PeSection* section = pe ? pe->Find(kPackageSectionName) : nullptr;
+      if (!section) {
+        std::fprintf(stderr, "make_seeds: the built installer has no package section\n");
+        return 1;
+      }
+      auto begin = built.installer.begin() + long(section->rawPointer);
+      Save(out / "header", "seed_" + tag, Bytes(begin, begin + long(section->rawSize)));
+
+      // The archive target's input: flags, key, the file count and sizes,
+      // then the archive as the builder writes it.
+      uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+      BlowfishState cipher;
+      BlowfishSetKey(cipher, key, 8);
+      Archive archive = WriteArchive(p, blowfish ? &cipher : nullptr, quiet);
+      ByteWriter w;
+      w.U8(uint8_t((compress ? 1 : 0) | (blowfish ? 2 : 0)));
+      w.Raw(key, 8);
+      w.U8(uint8_t(archive.fileSizes.size()));
+      for (uint32_t size : archive.fileSizes) w.U32(size);
+      w.Raw(archive.bytes);
+      Save(out / "archive", "seed_" + tag, w.bytes());
+    }
+  }
+  return 0;
+}

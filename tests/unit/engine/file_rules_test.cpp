@@ -1,0 +1,504 @@
+// The file rules over a machine of our own: where files go, which are
+// written, and what each leaves in the lists of the run.
+#include "engine/file_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/package_format.h"
+#include "engine/install_log.h"
+#include "engine/setup_state.h"
+#include "package/language_table.h"
+
+namespace {
+
+std::string Std(const String& s) { return std::string(s.Text(), size_t(s.Length())); }
+
+PackageFileDate Date(int y, int mo, int d, int h = -1, int mi = 0, int s = 0) {
+  PackageFileDate t;
+  t.year = y, t.month = mo, t.day = d, t.hour = h, t.minute = mi, t.second = s;
+  return t;
+}
+const PackageFileDate kNoDate;
+const PackageFileDate kOld = Date(2001, 2, 3, 4, 5, 6);
+const PackageFileDate kNew = Date(2020, 12, 24, 18, 30, 0);
+
+struct FakeFile {
+  bool hasTime = false;
+  PackageFileDate time;
+  const char* version = nullptr;  // the version resource's text
+};
+
+class FakeMachine : public FileRulesSystem {
+ public:
+  std::map<std::string, FakeFile> files;
+  std::map<std::string, std::string> longForms;
+  std::set<std::string> unmakeable;
+  std::vector<std::string> madeFolders;
+  struct Written {
+    std::string path;
+    bool existedBefore;
+  };
+  std::vector<Written> writes;
+  std::vector<std::string> fonts;
+  WriteResult result{true, false};
+
+  bool Exists(const String& path) override { return files.count(Std(path)) > 0; }
+  bool LastWriteTime(const String& path, PackageFileDate& date) override {
+    auto f = files.find(Std(path));
+    if (f == files.end() || !f->second.hasTime) return false;
+    date = f->second.time;
+    return true;
+  }
+  bool FileVersionText(const String& path, String& text) override {
+    auto f = files.find(Std(path));
+    if (f == files.end() || !f->second.version) return false;
+    text = f->second.version;
+    return true;
+  }
+  String LongPath(const String& path) override {
+    auto f = longForms.find(Std(path));
+    return f == longForms.end() ? path : String(f->second.c_str());
+  }
+  bool MakeFolder(const String& path, String& reason) override {
+    if (unmakeable.count(Std(path))) {
+      reason = kFolderIsFileReason;
+      return false;
+    }
+    madeFolders.push_back(Std(path));
+    return true;
+  }
+  String FontsFolder() override { return "F:\\Fonts"; }
+  String SystemFolder() override { return "S:\\Sys"; }
+  WriteResult Write(SetupState&, const String& path, const FileRecord&, bool existedBefore) override {
+    writes.push_back({Std(path), existedBefore});
+    return result;
+  }
+  void AddFont(const String& name) override { fonts.push_back(Std(name)); }
+};
+
+uint32_t Rule(int rule) { return uint32_t(rule) << 2; }
+
+FileRecord Record(uint32_t kind, const char* name, uint32_t flags = 0, const char* destination = "") {
+  FileRecord r;
+  r.kind = kind;
+  r.name = name;
+  r.flags = flags;
+  r.destination = destination;
+  return r;
+}
+
+struct Installer {
+  SetupState state;
+  FakeMachine machine;
+  Installer() {
+    state.installDir = "C:\\Prog";
+    state.SharedPath = "C:\\Shared";
+    state.uninstallDataDir = "C:\\Prog\\Data";
+    SetMessage(state, 25, "Cannot make the folder");
+    SetMessage(state, 54, "Copying files...");
+    CurrentInstallLog().failureSummary.Clear();
+  }
+  int Install(const FileRecord& r) { return InstallFileRecord(state, r, machine); }
+  std::vector<std::string> Items() const {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < state.uninstallItems.Count(); i++)
+      out.push_back(std::to_string(state.uninstallItems[i].kind) + ":" + Std(state.uninstallItems[i].path));
+    return out;
+  }
+};
+
+std::vector<std::string> List(const Vector<String>& v) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < v.Count(); i++) out.push_back(Std(v[i]));
+  return out;
+}
+
+TEST(FileKinds, TableOfKinds) {
+  struct Case {
+    uint32_t kind;
+    bool valid;
+    KindFolder folder;
+    bool recorded;
+    bool createFolder;
+    KindCheck check;
+  } cases[] = {
+      {0, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
+      {1, true, KindFolder::kSharedFolder, false, false, KindCheck::kDate},
+      {2, false, KindFolder::kNone, false, false, KindCheck::kNone},
+      {3, false, KindFolder::kNone, false, false, KindCheck::kNone},
+      {4, true, KindFolder::kFonts, false, false, KindCheck::kDate},
+      {5, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
+      {6, true, KindFolder::kSystem, false, false, KindCheck::kVersionAndDate},
+      {7, true, KindFolder::kSystem, false, false, KindCheck::kVersionAndDate},
+      {8, true, KindFolder::kSystem, false, false, KindCheck::kVersionAndDate},
+      {9, true, KindFolder::kInstallDir, true, true, KindCheck::kVersionAndDate},
+      {10, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
+      {11, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
+      {12, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
+      {13, false, KindFolder::kNone, false, false, KindCheck::kNone},
+      {0x80000000u, false, KindFolder::kNone, false, false, KindCheck::kNone},
+  };
+  for (const Case& c : cases) {
+    FileKindRule r = RuleOfKind(c.kind);
+    EXPECT_EQ(c.valid, r.valid) << c.kind;
+    EXPECT_EQ(c.folder, r.folder) << c.kind;
+    EXPECT_EQ(c.recorded, r.recordForUninstall) << c.kind;
+    EXPECT_EQ(c.createFolder, r.createFolder) << c.kind;
+    EXPECT_EQ(c.check, r.check) << c.kind;
+  }
+  // Rules 5 to 7 are the default; the neighbouring bits do not leak in.
+  EXPECT_EQ(kOverwriteUnlessNewer, OverwriteRuleOf(Rule(4) | 0x63));
+  for (int rule = 5; rule <= 7; rule++) EXPECT_EQ(kOverwriteDefault, OverwriteRuleOf(Rule(rule)));
+}
+
+TEST(FileKinds, InvalidKindIsCorruptAndLeavesNoTrace) {
+  for (uint32_t kind : {2u, 3u, 13u, 0xFFFFFFFFu}) {
+    Installer in;
+    FileRecord r = Record(kind, "a.ttf", 0x3);
+    r.description = "Font";
+    EXPECT_EQ(110, in.Install(r)) << kind;
+    EXPECT_TRUE(in.state.ProductFonts.IsEmpty());
+    EXPECT_TRUE(in.state.uninstallItems.IsEmpty());
+    EXPECT_TRUE(in.state.shortcuts.IsEmpty());
+    EXPECT_TRUE(in.machine.writes.empty());
+  }
+}
+
+TEST(FileTargets, DestinationsAndKindFolders) {
+  struct Case {
+    uint32_t kind;
+    uint32_t flags;
+    const char* name;
+    const char* destination;
+    const char* target;
+    const char* newName;
+    bool createFolder;
+  } cases[] = {
+      {0, 0, "a.txt", "", "C:\\Prog\\a.txt", "a.txt", true},
+      {0, 0, "sub\\a.txt", "", "C:\\Prog\\sub\\a.txt", "sub\\a.txt", true},
+      {0, 0, "sub\\a.txt", "Docs", "C:\\Prog\\Docs", "Docs", true},
+      {0, 0, "sub\\a.txt", "%InstallDir%\\Docs\\", "C:\\Prog\\Docs\\a.txt", "sub\\a.txt", true},
+      {0, 0, "a.txt", "%InstallDir%\\\\", "C:\\Prog\\a.txt", "a.txt", true},
+      {0, 0, "a.txt", "lib\\", "C:\\Prog\\lib\\a.txt", "a.txt", true},
+      {1, 0, "a.dll", "lib\\", "C:\\Shared\\lib\\a.dll", "a.dll", true},
+      {0, 0, "a.txt", "..\\Other\\b.txt", "C:\\Other\\b.txt", "a.txt", true},
+      {6, 0, "x\\y.dll", "D:\\Abs\\", "D:\\Abs\\y.dll", "x\\y.dll", true},
+      {0, 0, "a.txt", "  D:\\Abs\\f.txt  ", "D:\\Abs\\f.txt", "a.txt", true},
+      {0, kFileFlagInUninstallDir, "a.txt", "", "C:\\Prog\\Data\\a.txt", "a.txt", false},
+      {9, kFileFlagInUninstallDir, "a.txt", "D:\\Abs\\", "D:\\Abs\\a.txt", "a.txt", true},
+      {1, 0, "a.dll", "", "C:\\Shared\\a.dll", "a.dll", false},
+      {4, 0, "a.ttf", "", "F:\\Fonts\\a.ttf", "a.ttf", false},
+      {4, 0, "a.ttf", "b.ttf", "F:\\Fonts\\b.ttf", "b.ttf", false},
+      {6, 0, "a.dll", "", "S:\\Sys\\a.dll", "a.dll", false},
+      {7, 0, "a.dll", "", "S:\\Sys\\a.dll", "a.dll", false},
+      {8, 0, "a.tlb", "", "S:\\Sys\\a.tlb", "a.tlb", false},
+      {5, 0, "a.exe", "", "C:\\Prog\\a.exe", "a.exe", true},
+      {10, 0, "d\\a.inf", "", "C:\\Prog\\d\\a.inf", "d\\a.inf", true},
+      {12, 0, "a.cpl", "", "C:\\Prog\\a.cpl", "a.cpl", true},
+  };
+  for (const Case& c : cases) {
+    Installer in;
+    FileTarget t;
+    ASSERT_TRUE(BuildFileTarget(in.state, Record(c.kind, c.name, c.flags, c.destination), in.machine, t));
+    EXPECT_EQ(c.target, Std(t.path)) << c.destination << " " << c.name;
+    EXPECT_EQ(c.newName, Std(t.name)) << c.destination << " " << c.name;
+    EXPECT_EQ(c.createFolder, t.createFolder) << c.destination << " " << c.name;
+  }
+}
+
+TEST(FileTargets, FolderOutsideTheCodePageKeepsTheBarForm) {
+  Installer in;
+  in.state.installDir = "|C:\\\xCE\xA9mega";  // Greek capital omega in UTF-8
+  FileTarget t;
+  ASSERT_TRUE(BuildFileTarget(in.state, Record(0, "f.txt", 0, "%InstallDir%\\Docs\\"), in.machine, t));
+  EXPECT_EQ("|C:\\\xCE\xA9mega\\Docs\\f.txt", Std(t.path));
+  // An ANSI name joined to a marked folder is carried over into UTF-8.
+  ASSERT_TRUE(BuildFileTarget(in.state, Record(0, "caf\xE9.txt"), in.machine, t));
+  EXPECT_EQ("|C:\\\xCE\xA9mega\\caf\xC3\xA9.txt", Std(t.path));
+}
+
+// One existing (or missing) target against one record.
+struct DecisionCase {
+  const char* what;
+  uint32_t kind;
+  uint32_t flags;
+  bool exists;
+  PackageFileDate existingTime;  // no date: unreadable
+  const char* existingVersion;
+  const char* recordVersion;
+  PackageFileDate recordDate;
+  bool write;
+  bool recordSkipped;
+  bool existedBefore;
+  const char* log;
+};
+
+TEST(FileDecisions, OverwriteRulesAndKindChecks) {
+  const uint32_t keep = kFileFlagKeep;
+  const DecisionCase cases[] = {
+      {"never", 0, Rule(1), true, kOld, nullptr, "", kNew, false, false, false, ""},
+      {"never, missing", 9, Rule(1), false, kNoDate, nullptr, "", kNew, false, false, false, ""},
+      {"only if it exists: missing", 0, Rule(2), false, kNoDate, nullptr, "", kNew, false, false, false,
+       "T was not installed because it does not already exist.\r\n"},
+      {"only if it exists: there", 0, Rule(2), true, kNew, nullptr, "", kOld, true, false, false, ""},
+      {"only if missing: there", 0, Rule(3), true, kOld, nullptr, "", kNew, false, true, false,
+       "T was not installed because it already exists.\r\n"},
+      {"only if missing: there, kept", 0, Rule(3) | keep, true, kOld, nullptr, "", kNew, false, false, false,
+       "T was not installed because it already exists.\r\n"},
+      {"only if missing: there, system file", 6, Rule(3), true, kOld, nullptr, "", kNew, false, false, false,
+       "T was not installed because it already exists.\r\n"},
+      {"only if missing: missing", 11, Rule(3), false, kNoDate, nullptr, "", kNew, true, false, false, ""},
+      {"unless newer: newer", 12, Rule(4), true, kNew, nullptr, "", kOld, false, true, false,
+       "T was not installed because the existing file is newer.\r\n"},
+      {"unless newer: older", 0, Rule(4), true, kOld, nullptr, "", kNew, true, false, false, ""},
+      {"unless newer: record without time", 0, Rule(4), true, kNew, nullptr, "", Date(2000, 1, 1), true, false,
+       false, ""},
+      {"unless newer: missing", 0, Rule(4), false, kNoDate, nullptr, "", kOld, true, false, false, ""},
+      {"rule 5 is the default", 0, Rule(5), true, kNew, nullptr, "", kOld, true, false, false, ""},
+      {"ordinary over a newer file", 0, 0, true, kNew, nullptr, "", kOld, true, false, false, ""},
+
+      {"shared, missing", 1, 0, false, kNoDate, nullptr, "", kNew, true, false, false, ""},
+      {"shared, older record", 1, 0, true, kNew, nullptr, "", kOld, false, false, true, "T is up to date.\r\n"},
+      {"shared, same date", 1, 0, true, kNew, nullptr, "", kNew, false, false, true, "T is up to date.\r\n"},
+      {"shared, newer record", 1, 0, true, kOld, nullptr, "", kNew, true, false, true,
+       "T is out of date and will be replaced.\r\n"},
+      {"shared, record without date", 1, 0, true, kNew, nullptr, "", kNoDate, true, false, true,
+       "T is out of date and will be replaced.\r\n"},
+      {"font, time unreadable", 4, 0, true, kNoDate, nullptr, "", kOld, true, false, true,
+       "T is out of date and will be replaced.\r\n"},
+      {"only if it exists, then the date", 4, Rule(2), true, kNew, nullptr, "", kOld, false, false, true,
+       "T is up to date.\r\n"},
+
+      {"versioned, same version", 9, 0, true, kOld, "2.0", "2.0", kNew, false, true, true,
+       "T was not installed because its version (2.0) is not newer than 2.0\r\n"},
+      {"versioned, same version, kept", 9, keep, true, kOld, "2.0", "2.0", kNew, false, false, true,
+       "T was not installed because its version (2.0) is not newer than 2.0\r\n"},
+      {"system file, older version", 6, 0, true, kOld, "2, 1", "2.0.9", kNew, false, false, true,
+       "T was not installed because its version (2.0.9) is not newer than 2.1\r\n"},
+      {"COM server, newer version, older date", 7, 0, true, kNew, "1.0", "1.1", kOld, false, false, true,
+       "T was not installed because its date (2001/2/03 4:05:06) is not newer than 2020/12/24 18:30:00.\r\n"},
+      {"versioned, newer version, same date", 9, 0, true, kNew, "1.0", "1.1", kNew, false, true, true,
+       "T was not installed because its date (2020/12/24 18:30:00) is not newer than 2020/12/24 18:30:00.\r\n"},
+      {"type library, newer both", 8, 0, true, kOld, "1, 0, 0, 3", "1.0.0.4", kNew, true, false, true,
+       "T needs replacement because its version (1.0.0.4) is newer than 1.0.0.3 and its date (2020/12/24 "
+       "18:30:00) is newer than 2001/2/03 4:05:06\r\n"},
+      {"system file, no version in the record", 6, 0, true, kOld, "9.9", "", kNew, true, false, true,
+       "T needs replacement because its date (2020/12/24 18:30:00) is newer than 2001/2/03 4:05:06\r\n"},
+      {"versioned, newer version, time unreadable", 9, 0, true, kNoDate, " 1.0 ", "1.1", kOld, true, false, true,
+       "T needs replacement because its version (1.1) is newer than 1.0\r\n"},
+      {"versioned, blank version resource", 9, 0, true, kNoDate, " \t", "1.1", kOld, true, false, true,
+       "T is out of date and will be replaced.\r\n"},
+      {"versioned, missing", 9, 0, false, kNoDate, nullptr, "1.1", kOld, true, false, false, ""},
+      {"only if it exists, then the version", 9, Rule(2), true, kOld, "3.0", "2.0", kNew, false, true, true,
+       "T was not installed because its version (2.0) is not newer than 3.0\r\n"},
+  };
+  for (const DecisionCase& c : cases) {
+    FakeMachine machine;
+    if (c.exists) {
+      FakeFile& f = machine.files["T"];
+      f.hasTime = c.existingTime.HasDate();
+      f.time = c.existingTime;
+      f.version = c.existingVersion;
+    }
+    FileRecord r = Record(c.kind, "n", c.flags);
+    r.description = c.recordVersion;
+    r.date = c.recordDate;
+    FileDecision d = DecideFile(r, "T", machine);
+    EXPECT_EQ(c.write, d.write) << c.what;
+    EXPECT_EQ(c.recordSkipped, d.recordSkipped) << c.what;
+    EXPECT_EQ(c.existedBefore, d.existedBefore) << c.what;
+    EXPECT_EQ(c.log, Std(d.log)) << c.what;
+  }
+}
+
+TEST(FileRecords, NeverInstallLeavesNoTrace) {
+  Installer in;
+  in.machine.files["C:\\Prog\\Docs\\a.txt"] = FakeFile();
+  EXPECT_EQ(0, in.Install(Record(0, "a.txt", Rule(1) | 0x3, "%InstallDir%\\Docs\\")));
+  EXPECT_TRUE(in.machine.writes.empty());
+  EXPECT_TRUE(in.machine.madeFolders.empty());
+  EXPECT_TRUE(in.state.shortcuts.IsEmpty());
+  EXPECT_TRUE(in.state.uninstallItems.IsEmpty());
+  EXPECT_TRUE(in.state.installedPaths.IsEmpty());
+}
+
+TEST(FileRecords, DocsFolderIsMadeAndRecordedOnce) {
+  Installer in;
+  in.Install(Record(0, "a.txt", 0, "%InstallDir%\\Docs\\"));
+  in.Install(Record(0, "b.txt", 0, "%InstallDir%\\docs\\"));
+  in.Install(Record(0, "Docs"));  // straight into the installation folder
+  EXPECT_EQ((std::vector<std::string>{"C:\\Prog\\Docs", "C:\\Prog\\docs"}), in.machine.madeFolders);
+  EXPECT_EQ((std::vector<std::string>{"1:C:\\Prog\\Docs", "0:C:\\Prog\\Docs\\a.txt", "0:C:\\Prog\\docs\\b.txt",
+                                      "0:C:\\Prog\\Docs"}),
+            in.Items());
+  EXPECT_EQ((std::vector<std::string>{"c:\\prog\\docs\\a.txt", "c:\\prog\\docs\\b.txt", "c:\\prog\\docs"}),
+            List(in.state.installedPaths));
+}
+
+TEST(FileRecords, InstallationFolderItselfIsNeitherMadeNorRecorded) {
+  Installer in;
+  in.state.installDir = "c:\\program files\\";
+  in.machine.longForms["C:\\PROGRA~1"] = "C:\\Program Files";
+  in.Install(Record(0, "a.txt", 0, "C:\\PROGRA~1\\"));
+  EXPECT_TRUE(in.machine.madeFolders.empty());
+  EXPECT_EQ((std::vector<std::string>{"0:C:\\PROGRA~1\\a.txt"}), in.Items());
+}
+
+TEST(FileRecords, FoldersAreRecordedByKindAndKeepFlag) {
+  struct Case {
+    uint32_t kind;
+    uint32_t flags;
+    std::vector<std::string> items;
+  } cases[] = {
+      {0, 0, {"1:D:\\X\\Y", "0:D:\\X\\Y\\f"}},
+      {0, kFileFlagKeep, {}},
+      {1, 0, {"1:D:\\X\\Y"}},
+      {1, kFileFlagKeep, {}},
+      {6, 0, {}},
+      {12, 0, {"1:D:\\X\\Y", "0:D:\\X\\Y\\f"}},
+  };
+  for (const Case& c : cases) {
+    Installer in;
+    in.Install(Record(c.kind, "f", c.flags, "D:\\X\\Y\\"));
+    EXPECT_EQ((std::vector<std::string>{"D:\\X\\Y"}), in.machine.madeFolders) << c.kind;
+    EXPECT_EQ(c.items, in.Items()) << c.kind << " " << c.flags;
+  }
+}
+
+TEST(FileRecords, FolderThatCannotBeMadeEndsTheRecordInTheSummary) {
+  Installer in;
+  in.machine.unmakeable.insert("D:\\Blocked");
+  EXPECT_EQ(0, in.Install(Record(0, "f.txt", 0, "D:\\Blocked\\")));
+  EXPECT_TRUE(in.machine.writes.empty());
+  EXPECT_TRUE(in.state.uninstallItems.IsEmpty());
+  EXPECT_EQ(std::string("Cannot make the folder D:\\Blocked\r\n") + kFolderIsFileReason +
+                "\r\n\r\nNot installed: D:\\Blocked\\f.txt\r\n\r\n",
+            Std(FailureSummary()));
+}
+
+TEST(FileRecords, SharedListsHoldSkippedFilesToo) {
+  Installer in;
+  // An existing COM server with a newer date: skipped, but listed.
+  in.machine.files["S:\\Sys\\com.dll"] = FakeFile{true, kNew, "1.0"};
+  FileRecord com = Record(7, "com.dll");
+  com.description = "1.1";
+  com.date = kOld;
+  in.Install(com);
+  in.Install(Record(8, "types.tlb"));
+  in.Install(Record(6, "sys.dll"));
+  in.Install(Record(1, "shared.dll"));
+  in.Install(Record(7, "kept.dll", kFileFlagKeep));
+  in.Install(Record(8, "never.tlb", Rule(1)));
+  in.Install(Record(0, "plain.txt"));
+  EXPECT_EQ((std::vector<std::string>{"S:\\Sys\\com.dll^", "S:\\Sys\\types.tlb\xA9", "S:\\Sys\\sys.dll ",
+                                      "C:\\Shared\\shared.dll", "S:\\Sys\\kept.dll ", "S:\\Sys\\never.tlb\xA9"}),
+            List(in.state.sharedFileList));
+  EXPECT_EQ((std::vector<std::string>{"S:\\Sys\\com.dll", "S:\\Sys\\kept.dll"}), List(in.state.comServers));
+  EXPECT_EQ((std::vector<std::string>{"S:\\Sys\\types.tlb", "S:\\Sys\\never.tlb"}), List(in.state.typeLibraries));
+  EXPECT_EQ(5u, in.machine.writes.size());  // not the skipped COM server nor the never-installed library
+  // None of the system-folder kinds is an uninstall item.
+  EXPECT_EQ((std::vector<std::string>{"0:C:\\Prog\\plain.txt"}), in.Items());
+}
+
+TEST(FileRecords, FontsAreListedAndAdded) {
+  Installer in;
+  FileRecord font = Record(4, "a.ttf");
+  font.description = "Alpha (TrueType)";
+  in.Install(font);
+  FileRecord kept = Record(4, "b.ttf", kFileFlagKeep);
+  kept.description = "Beta";
+  in.Install(kept);
+  EXPECT_EQ("\"Alpha (TrueType)\" \"a.ttf\" ", Std(in.state.ProductFonts));
+  EXPECT_EQ((std::vector<std::string>{"a.ttf", "b.ttf"}), in.machine.fonts);
+  EXPECT_TRUE(in.state.fontInstalled);
+
+  Installer failing;
+  failing.machine.result = WriteResult();
+  failing.Install(font);
+  EXPECT_EQ("\"Alpha (TrueType)\" \"a.ttf\" ", Std(failing.state.ProductFonts));
+  EXPECT_TRUE(failing.machine.fonts.empty());
+  EXPECT_FALSE(failing.state.fontInstalled);
+}
+
+TEST(FileRecords, ShortcutsOfOrdinaryAndStartupFiles) {
+  Installer in;
+  FileRecord app = Record(0, "app.exe", kFileFlagDesktopShortcut | kFileFlagStartMenuShortcut | kFileFlagKeep);
+  app.description = "Caf\xC3\xA9";
+  app.icon = "app.ico";
+  app.arguments = "/x";
+  app.workingDir = "%InstallDir%";
+  in.Install(app);
+  in.Install(Record(5, "tray.exe"));
+  in.Install(Record(9, "tool.exe", kFileFlagDesktopShortcut));  // only kinds 0 and 5 ask for shortcuts
+  in.Install(Record(0, "readme.txt"));
+  ASSERT_EQ(2, in.state.shortcuts.Count());
+  const ShortcutRecord& s = in.state.shortcuts[0];
+  EXPECT_TRUE(s.desktop && s.startMenu && !s.startup && s.keep);
+  EXPECT_EQ("C:\\Prog\\app.exe", Std(s.target));
+  EXPECT_TRUE(s.name.EqualsW(u"Caf\u00E9"));
+  EXPECT_EQ("app.ico", Std(s.icon));
+  EXPECT_EQ("/x", Std(s.arguments));
+  EXPECT_EQ("%InstallDir%", Std(s.workingDir));
+  const ShortcutRecord& t = in.state.shortcuts[1];
+  EXPECT_TRUE(!t.desktop && !t.startMenu && t.startup && !t.keep);
+  EXPECT_EQ("C:\\Prog\\tray.exe", Std(t.target));
+}
+
+TEST(FileRecords, WrittenFilesReachTheirLists) {
+  Installer in;
+  in.machine.files["C:\\Shared\\Old.DLL"] = FakeFile{true, kOld, nullptr};
+  FileRecord shared = Record(1, "Old.DLL");
+  shared.date = kNew;
+  in.Install(shared);
+  in.Install(Record(10, "Drv\\Card.INF"));
+  in.machine.result = WriteResult{false, true};
+  in.Install(Record(0, "Busy.EXE"));
+  ASSERT_EQ(3u, in.machine.writes.size());
+  EXPECT_TRUE(in.machine.writes[0].existedBefore);
+  EXPECT_FALSE(in.machine.writes[1].existedBefore);
+  EXPECT_EQ((std::vector<std::string>{"C:\\Prog\\Drv\\Card.INF"}), List(in.state.drivers));
+  // The file handed to the restart-time replacement is not an installed path.
+  EXPECT_EQ((std::vector<std::string>{"c:\\shared\\old.dll", "c:\\prog\\drv\\card.inf"}),
+            List(in.state.installedPaths));
+  // Recorded before writing, so a file replaced at restart is removed too.
+  EXPECT_EQ((std::vector<std::string>{"1:C:\\Prog\\Drv", "0:C:\\Prog\\Drv\\Card.INF", "0:C:\\Prog\\Busy.EXE"}),
+            in.Items());
+}
+
+std::vector<std::string> gShown;
+void Show(SetupState&, const String& text) { gShown.push_back(Std(text)); }
+
+TEST(FileRecords, ProgressShowsTheTargetOrTheFixedText) {
+  Installer in;
+  gShown.clear();
+  SetFileProgressFunction(Show);
+  in.Install(Record(0, "a.txt"));
+  in.Install(Record(0, "b/0@+"));
+  in.state.ProductFlags |= FlagMask(kFlagFixedProgressText);
+  in.Install(Record(0, "c.txt"));
+  SetFileProgressFunction(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"C:\\Prog\\a.txt", "Copying files...", "Copying files..."}), gShown);
+}
+
+TEST(UninstallItems, RootsAreIgnoredAndFoldersRecordedOnce) {
+  SetupState state;
+  EXPECT_FALSE(RecordForUninstall(state, "C:\\", kUninstallFile));
+  EXPECT_FALSE(RecordForUninstall(state, "|C:\\", kUninstallFolder));
+  EXPECT_TRUE(RecordForUninstall(state, "C:\\a", kUninstallFile));
+  EXPECT_TRUE(RecordForUninstall(state, "C:\\a", kUninstallFile));
+  EXPECT_TRUE(RecordForUninstall(state, "C:\\Dir", kUninstallFolder));
+  EXPECT_FALSE(RecordForUninstall(state, "c:\\DIR", kUninstallFolder));
+  EXPECT_TRUE(RecordForUninstall(state, "C:\\Dir2", kUninstallFolder));
+  EXPECT_TRUE(RecordForUninstall(state, "HKLM\\Software\\X", kUninstallRegistry));
+  EXPECT_TRUE(RecordForUninstallW(state, u"C:\\\u03A9", kUninstallFile));
+  ASSERT_EQ(6, state.uninstallItems.Count());
+  EXPECT_EQ(kUninstallFolder, state.uninstallItems[2].kind);
+  EXPECT_EQ("|C:\\\xCE\xA9", Std(state.uninstallItems[5].path));
+}
+
+}  // namespace
