@@ -4,3 +4,6 @@
 // Closes the windows, pumps what is pending, releases OLE and ends the
 // process with `code`. Never returns.
 [[noreturn]] void ExitInstaller(int code);
+
+// The cancelled notice (not in automatic mode), then the exit routine with 1.
+[[noreturn]] void AbortInstallation();

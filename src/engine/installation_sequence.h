@@ -6,9 +6,6 @@ struct SetupState;
 // Conducts the installation once the package is read; ends the process.
 [[noreturn]] void RunInstallation();
 
-// The cancelled notice (not in automatic mode), then the exit routine with 1.
-[[noreturn]] void AbortInstallation();
-
 // ---- Progress: dropped without a progress window, except the pumping.
 void SetProgressPosition(SetupState& state, int position);
 // A message number as the text; starts the stage timer.

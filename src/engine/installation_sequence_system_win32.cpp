@@ -7,6 +7,7 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/install_log.h"
+#include "engine/exit.h"
 #include "engine/installation_sequence.h"
 #include "engine/installation_sequence_rules.h"
 #include "engine/later_steps.h"

@@ -69,10 +69,7 @@ class PackageTest : public ::testing::Test {
                                L"\" -o \"" + *setup_ + L"\" --engine \"" + EnginePath() + L"\"";
     ASSERT_EQ(RunToEnd(build), 0);
   }
-  static void TearDownTestSuite() {
-    DeleteFileW(setup_->c_str());
-    RemoveDirectoryW(folder_->c_str());
-  }
+  static void TearDownTestSuite() { RemoveTree(*folder_); }
 
   // Runs a damaged copy of the sample installer.
   BoxRun RunDamaged(void (*damage)(Bytes&, size_t), const wchar_t* name) {
@@ -95,7 +92,9 @@ std::wstring* PackageTest::folder_;
 std::wstring* PackageTest::setup_;
 
 TEST_F(PackageTest, SoundPackageIsReadWithoutComplaint) {
-  BoxRun run = RunAndReadBox(L"\"" + *setup_ + L"\" /a");
+  // Installed into a folder of the test's own, not the machine's Program Files.
+  const std::wstring target = *folder_ + L"\\installed";
+  BoxRun run = RunAndReadBox(L"\"" + *setup_ + L"\" /a /d:\"" + target + L"\"");
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.boxSeen) << run.text;
   ASSERT_TRUE(run.exited);

@@ -28,3 +28,6 @@ std::wstring WinePath(const std::string& unixPath);
 long RunToEnd(const std::wstring& commandLine, unsigned timeoutMs = 60000);
 
 std::string ToUtf8(const std::wstring& w);
+
+// Removes a folder with everything in it, read-only files too.
+void RemoveTree(const std::wstring& path);
