@@ -41,9 +41,9 @@ int Collect(void* context, const FileInfo& info) {
 // The files are listed first and treated afterwards, so that deleting does
 // not disturb the listing.
 void ListMatches(const DeletionRecord& record, const char* installDir, Vector<Match>& matches) {
-  String spec = IsAbsolutePath(record.path.Text()) ? record.path : JoinPath(installDir, record.path.Text());
+  String pattern = IsAbsolutePath(record.path.Text()) ? record.path : JoinPath(installDir, record.path.Text());
   String wide;
-  if (!PathToWide(spec.Text(), wide)) return;
+  if (!PathToWide(pattern.Text(), wide)) return;
   Listing listing = {DirectoryPartW(wide.TextW()), &matches};
   ListDirectoryW(wide.TextW(), Collect, &listing, true);
 }

@@ -3,10 +3,30 @@
 #include <zlib.h>
 
 #include "common/package_format.h"
+#include "core/memory.h"
+
+namespace {
+
+void* TryAllocateBlock(size_t size) { return TryAllocate(nullptr, size); }
+
+InflateMemory gMemory = {TryAllocateBlock, Release};
+
+voidpf ZlibAllocate(voidpf, uInt items, uInt size) { return gMemory.allocate(size_t(items) * size); }
+void ZlibRelease(voidpf, voidpf block) { gMemory.release(block); }
+
+}  // namespace
+
+InflateMemory SetInflateMemory(InflateMemory memory) {
+  InflateMemory old = gMemory;
+  gMemory = memory;
+  return old;
+}
 
 bool InflatePackageData(const uint8_t* data, size_t size, String& out, int32_t limit) {
   out.SetLength(0);
   z_stream z = {};
+  z.zalloc = ZlibAllocate;
+  z.zfree = ZlibRelease;
   if (inflateInit(&z) != Z_OK) return false;
   int64_t reserve = int64_t(size) * 3 + 1024;
   if (reserve > limit) reserve = limit;

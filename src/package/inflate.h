@@ -8,3 +8,12 @@
 // `limit` bytes. Other zlib results end the inflating with what was
 // produced so far; a damaged stream then fails its checksum.
 bool InflatePackageData(const uint8_t* data, size_t size, String& out, int32_t limit = 0x7FFFFFF0);
+
+// Where zlib's own working memory comes from: the engine's memory rules
+// (a failure is reported, not fatal). Tests replace it to see the failure
+// codes that no package bytes can cause. Returns the previous pair.
+struct InflateMemory {
+  void* (*allocate)(size_t size);
+  void (*release)(void* block);
+};
+InflateMemory SetInflateMemory(InflateMemory memory);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "package/inflate.h"
+
 #include "package_writer.h"
 #include "test_state.h"
 
@@ -159,4 +161,18 @@ TEST(ExtractFiles, TheHandlerCanStopTheWalk) {
   c.failWith = kCorruptFileKind;
   EXPECT_EQ(a.Run(c), kCorruptFileKind);
   EXPECT_EQ(c.names.size(), 1u);
+}
+
+// zlib without working memory: the one way a block cannot be inflated.
+TEST(ExtractFiles, BlockThatCannotBeInflatedIs60) {
+  ScopedHooks hooks;
+  Archive a(ThreeFiles(), FlagMask(kFlagCompressedBlocks));
+  a.Blocks({});
+  Collector ok;
+  ASSERT_EQ(a.Run(ok), 0);
+  InflateMemory old = SetInflateMemory({[](size_t) -> void* { return nullptr; }, [](void*) {}});
+  Collector col;
+  EXPECT_EQ(a.Run(col), 60);
+  SetInflateMemory(old);
+  EXPECT_TRUE(col.names.empty());
 }

@@ -150,3 +150,16 @@ TEST(Inflate, OutputBeyondTheLimitFails) {
   EXPECT_FALSE(InflatePackageData(packed.data(), packed.size(), out, 100000));
   EXPECT_TRUE(InflatePackageData(packed.data(), packed.size(), out, 200000 + 16384));
 }
+
+// zlib without working memory: the one way the settings cannot be inflated.
+TEST(PackageHeader, SettingsThatCannotBeInflatedAre47) {
+  ScopedHooks hooks;
+  Bytes section = Section(WithFiles());
+  InflateMemory old = SetInflateMemory({[](size_t) -> void* { return nullptr; }, [](void*) {}});
+  SetupState st;
+  String version;
+  EXPECT_EQ(LoadSection(section, st, version), 47);
+  SetInflateMemory(old);
+  SetupState again;
+  EXPECT_EQ(LoadSection(section, again, version), 0);
+}

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "common/package_format.h"
+#include "core/fatal.h"
 #include "core/disk_file.h"
 #include "core/file_system.h"
 #include "engine/setup_state.h"
@@ -17,6 +20,8 @@ String TempDir() {
   path.AppendFormat("pswrite%lu", GetCurrentProcessId());
   return path;
 }
+
+void TextToStderr(const char* text) { std::fputs(text, stderr); }
 
 }  // namespace
 
@@ -75,4 +80,21 @@ TEST(WriteInstalledFile, MissingDriveIsNamedInTheFailure) {
   expected.AppendFormat("Drive %c: is not present.\r\n", letter);
   EXPECT_TRUE(failures.EndsWith(expected.Text())) << failures.Text();
   EXPECT_TRUE(failures.StartsWith("\r\n "));  // message 31 is empty here
+}
+
+// A negative size can only come from a damaged package: it is reported by
+// number, and nothing is written.
+TEST(WriteInstalledFile, NegativeSizeIsACorruptPackage) {
+  String path = TempDir();
+  path.Append("\\negative.txt");
+  EXPECT_EXIT(
+      {
+        SetFatalDisplay(TextToStderr);
+        SetupState st;
+        String failures;
+        const uint8_t data[] = "x";
+        WriteInstalledFile(st, path.Text(), data, -1, PackageFileDate(), failures, kKeepAttributes, false);
+      },
+      ::testing::ExitedWithCode(1), "Error code: 5$");
+  EXPECT_EQ(GetFileAttributesA(path.Text()), INVALID_FILE_ATTRIBUTES);
 }
