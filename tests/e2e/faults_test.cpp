@@ -1,0 +1,182 @@
+// Files that cannot be written, under Wine: one silent installation meets a
+// file where a folder should be, a read-only folder, a read-only file, a full
+// drive and a file whose bytes do not stay written (verification on). Each
+// fault ends in the failure summary of Install.LOG, the installation goes on
+// to its end, and what was there before is left alone.
+//
+// The fixture (faults_fixture.sh) makes what Windows programs cannot make:
+// the read-only folder "locked", the link "damaged.txt" to the null device
+// and, where mounting is allowed, "full" as a small drive already full.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "message_box_probe.h"
+
+namespace {
+
+std::string LoadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutText(const std::wstring& path, const std::string& text) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << ToUtf8(path);
+  DWORD written = 0;
+  WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+// The ANSI form the engine writes into the log.
+std::string Ansi(const std::wstring& w) {
+  std::string a(w.size() * 2 + 1, '\0');
+  a.resize(WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), &a[0], int(a.size()), nullptr, nullptr));
+  return a;
+}
+
+// The system's text for an error as the log spells it: without the line
+// break the system ends it with.
+std::string ErrorText(DWORD code) {
+  wchar_t* message = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::wstring text(message ? message : L"", n);
+  LocalFree(message);
+  while (!text.empty() && wcschr(L" \t\r\n", text.back())) text.pop_back();
+  return Ansi(text);
+}
+
+// The error the system gives for creating and writing a file at `path`;
+// 0 when that works (the file is then removed again).
+DWORD WriteError(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD written = 0, error = 0;
+  if (!WriteFile(h, "probe", 5, &written, nullptr)) error = GetLastError();
+  CloseHandle(h);
+  DeleteFileW(path.c_str());
+  return error;
+}
+
+long BuildInstaller(const char* project, const std::wstring& output) {
+  return RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + WinePath(project) + L"\" -o \"" + output +
+                  L"\" --engine \"" + EnginePath() + L"\"");
+}
+
+const char kWriteFailed[] = "This file could not be written:";  // message 31
+const char kFolderFailed[] = "This folder could not be created:";  // message 25
+const char kSummaryMark[] = "*** FAILURE SUMMARY ***\r\n";
+
+class FaultsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new std::wstring(WinePath(PS_FAULTS_DIR));
+    const std::wstring& dir = *dir_;
+    ASSERT_NE(GetFileAttributesW((dir + L"\\locked").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the fixture did not prepare " << ToUtf8(dir);
+    // What an earlier run of this program left.
+    for (const wchar_t* name : {L"Install.LOG", L"first.txt", L"last.txt", L"blocked", L"readonly.txt"}) {
+      SetFileAttributesW((dir + L"\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW((dir + L"\\" + name).c_str());
+    }
+    PutText(dir + L"\\blocked", "A file where the installer wants a folder.\r\n");
+    PutText(dir + L"\\readonly.txt", "The earlier, read-only file.\r\n");
+    SetFileAttributesW((dir + L"\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    // The errors the system gives for these targets, found before the
+    // installer meets them.
+    errors_ = new std::vector<DWORD>{WriteError(dir + L"\\locked\\new.txt"), WriteError(dir + L"\\readonly.txt"),
+                                     WriteError(dir + L"\\full\\small.txt")};
+    ULARGE_INTEGER available = {}, total = {}, free = {};
+    fullDrive_ = GetDiskFreeSpaceExW((dir + L"\\full\\").c_str(), &available, &total, &free) &&
+                 available.QuadPart == 0 && total.QuadPart <= 65536 && (*errors_)[2] == ERROR_DISK_FULL;
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    installer_ = new std::wstring(std::wstring(temp) + L"ps-e2e-faults-" + std::to_wstring(GetCurrentProcessId()) +
+                                  L".exe");
+    ASSERT_EQ(BuildInstaller(PS_FAULTS_PROJECT, *installer_), 0);
+    exitCode_ = RunToEnd(L"\"" + *installer_ + L"\" /a /d:\"" + dir + L"\"");
+    log_ = new std::string(LoadBytes(dir + L"\\Install.LOG"));
+  }
+  static void TearDownTestSuite() {
+    DeleteFileW(installer_->c_str());
+    SetFileAttributesW((*dir_ + L"\\readonly.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+
+  static std::string Path(const wchar_t* name) { return Ansi(*dir_ + L"\\" + name); }
+
+  // The failure summary ends Install.LOG.
+  static std::string Summary() {
+    size_t at = log_->find(kSummaryMark);
+    return at == std::string::npos ? std::string() : log_->substr(at + sizeof kSummaryMark - 1);
+  }
+
+  static std::string WriteFailure(const wchar_t* name, DWORD error) {
+    return std::string("\r\n") + kWriteFailed + " " + Path(name) + "\r\n" + ErrorText(error) + "\r\n\r\n";
+  }
+
+  static std::wstring* dir_;
+  static std::wstring* installer_;
+  static std::vector<DWORD>* errors_;
+  static bool fullDrive_;
+  static long exitCode_;
+  static std::string* log_;
+};
+
+std::wstring* FaultsTest::dir_;
+std::wstring* FaultsTest::installer_;
+std::vector<DWORD>* FaultsTest::errors_;
+bool FaultsTest::fullDrive_;
+long FaultsTest::exitCode_;
+std::string* FaultsTest::log_;
+
+TEST_F(FaultsTest, InstallationGoesOnAndKeepsWhatWasThere) {
+  // The exit code of a finished installation, as for one without faults.
+  EXPECT_EQ(exitCode_, 1);
+  EXPECT_EQ(LoadBytes(*dir_ + L"\\first.txt"), "First file, installed before the faults.\r\n");
+  EXPECT_EQ(LoadBytes(*dir_ + L"\\last.txt"), "Last file, installed after the faults.\r\n");
+  EXPECT_EQ(LoadBytes(*dir_ + L"\\blocked"), "A file where the installer wants a folder.\r\n");
+  EXPECT_EQ(LoadBytes(*dir_ + L"\\readonly.txt"), "The earlier, read-only file.\r\n");
+  EXPECT_NE(GetFileAttributesW((*dir_ + L"\\readonly.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(GetFileAttributesW((*dir_ + L"\\locked\\new.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // The log names the written files only, in package order.
+  const size_t body = log_->find("\r\n\r\n");
+  const size_t mark = log_->find(kSummaryMark);
+  ASSERT_NE(body, std::string::npos) << *log_;
+  ASSERT_NE(mark, std::string::npos) << *log_;
+  std::string expected = "first.txt >>> " + Path(L"first.txt") + "\r\n";
+  if (!fullDrive_) expected += "small.txt >>> " + Path(L"full\\small.txt") + "\r\n";
+  expected += "last.txt >>> " + Path(L"last.txt") + "\r\n\r\n";
+  EXPECT_EQ(log_->substr(body + 4, mark - body - 4), expected) << *log_;
+}
+
+TEST_F(FaultsTest, EachFaultIsInTheSummaryInPackageOrder) {
+  ASSERT_EQ((*errors_)[0], DWORD(ERROR_ACCESS_DENIED)) << "the folder \"locked\" is not read-only";
+  ASSERT_EQ((*errors_)[1], DWORD(ERROR_ACCESS_DENIED)) << "readonly.txt is not read-only";
+  std::string expected = std::string(kFolderFailed) + " " + Path(L"blocked") +
+                         "\r\nCannot create directory because there is a file with the same name.\r\n\r\n"
+                         "Not installed: " +
+                         Path(L"blocked\\inner.txt") + "\r\n\r\n";
+  expected += WriteFailure(L"locked\\new.txt", (*errors_)[0]);
+  expected += WriteFailure(L"readonly.txt", (*errors_)[1]);
+  if (fullDrive_) expected += WriteFailure(L"full\\small.txt", ERROR_DISK_FULL);
+  // Written, but read back different three times: no system error to tell.
+  expected += std::string(kWriteFailed) + " " + Path(L"damaged.txt") + "\r\n\r\n\r\n";
+  EXPECT_EQ(Summary(), expected) << *log_;
+}
+
+TEST_F(FaultsTest, FullDrive) {
+  if (!fullDrive_) GTEST_SKIP() << "no small full drive at \"full\": mounting one needs root";
+  const std::string summary = Summary();
+  EXPECT_NE(summary.find(WriteFailure(L"full\\small.txt", ERROR_DISK_FULL)), std::string::npos) << summary;
+  EXPECT_EQ(log_->find("small.txt >>> "), std::string::npos) << *log_;
+}
+
+}  // namespace
