@@ -5,8 +5,9 @@
 bool ShowLanguagePage(SetupState&) { return true; }
 void RepaintBackgroundWindow(SetupState&) {}
 bool ShowGreetingPage(SetupState&) { return true; }
-// A set password is not asked for until the dialog exists.
-bool AskPackagePassword(SetupState&) { return true; }
+// Until the password dialog exists, nobody can give the password: a
+// protected package is refused rather than installed unasked.
+bool AskPackagePassword(SetupState&) { return false; }
 bool ShowLicensePage(SetupState&, const String&) { return true; }
 bool ShowReadmePage(SetupState&, const String&) { return true; }
 PageAnswer ShowChooseDirPage(SetupState&, String&) { return kPageMissing; }
