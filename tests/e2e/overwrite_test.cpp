@@ -12,20 +12,9 @@
 #include <vector>
 
 #include "message_box_probe.h"
+#include "test_files.h"
 
 namespace {
-
-std::string LoadBytes(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The ANSI form the engine writes into the log.
-std::string Ansi(const std::wstring& w) {
-  std::string a(w.size() * 2 + 1, '\0');
-  a.resize(WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), &a[0], int(a.size()), nullptr, nullptr));
-  return a;
-}
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 

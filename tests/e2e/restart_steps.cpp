@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "message_box_probe.h"
+#include "test_files.h"
 
 namespace {
 
@@ -22,35 +23,6 @@ const std::wstring kReplaced = kRoot + L"\\replaced";  // held during its only i
 const std::wstring kStale = kRoot + L"\\stale";        // held, then installed again
 const std::string kOldContent = "Old content, in use.\r\n";
 const std::string kEdited = "Edited after the second installation.\r\n";
-
-std::string LoadBytes(const std::wstring& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void PutText(const std::wstring& path, const std::string& text) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << ToUtf8(path);
-  DWORD written = 0;
-  WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
-  CloseHandle(h);
-}
-
-std::string Ansi(const std::wstring& w) {
-  std::string a(w.size() * 2 + 1, '\0');
-  a.resize(WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), &a[0], int(a.size()), nullptr, nullptr));
-  return a;
-}
-
-std::string ErrorText(DWORD code) {
-  wchar_t* message = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, LANG_USER_DEFAULT, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-  std::wstring text(message ? message : L"", n);
-  LocalFree(message);
-  while (!text.empty() && wcschr(L" \t\r\n", text.back())) text.pop_back();
-  return Ansi(text);
-}
 
 std::string NewContent() { return LoadBytes(WinePath(PS_RESTART_PROJECT_DIR) + L"\\data\\held.txt"); }
 

@@ -1,15 +1,16 @@
 #!/bin/sh
 # A file in use replaced at restart, with a restart of its own Wine session:
 # restart_test.sh WIN_BUILD STEPS_EXE
-# Works in a copy of the build's prefix with a wineserver of its own, so the
+# Works in a fresh prefix of its own with a wineserver of its own, so the
 # session the other tests share is never restarted; stops only that server.
+# (A copy of the shared prefix could catch its registry half written.)
 set -u
 ps_build=$1
 steps=$2
 . "$(dirname "$0")/../../scripts/wine-env.sh"
 work=$(mktemp -d /tmp/ps-restart-test.XXXXXX) || exit 1
-cp -a "$ps_build/wineprefix" "$work/prefix" || exit 1
-export WINEPREFIX="$work/prefix"
+"$(dirname "$0")/../../scripts/wine-prefix.sh" "$work" || { cat "$work/wineprefix.log"; rm -rf "$work"; exit 1; }
+export WINEPREFIX="$work/wineprefix"
 # The recycle bin of the second installation stays inside the test's folder.
 export XDG_DATA_HOME="$work/xdg"
 finish() {
