@@ -28,8 +28,25 @@ size_t HeaderSize(const Project& p) {
 
 }  // namespace
 
-BuildResult BuildInstaller(const Project& project, const Bytes& engine, const std::string& engineName,
+namespace {
+
+// The flags that follow from the build options are set here, so that a
+// project made in code cannot contradict its own options.
+Project WithDerivedFlags(const Project& given) {
+  Project p = given;
+  const uint64_t compressed = FlagMask(kFlagCompressedBlocks);
+  p.settings.productFlags = p.build.compress ? p.settings.productFlags | compressed : p.settings.productFlags & ~compressed;
+  const uint32_t enciphered = 1u << kFlags2Enciphered;
+  p.productFlags2 = p.build.blowfish ? p.productFlags2 | enciphered : p.productFlags2 & ~enciphered;
+  p.settings.archiveAtEnd = p.build.archiveAtEnd;
+  return p;
+}
+
+}  // namespace
+
+BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std::string& engineName,
                            Progress& progress) {
+  const Project project = WithDerivedFlags(given);
   SectionPlan plan = PlanSection(engine, engineName, kPackageSectionName);
   Bytes settings = WriteSettings(project);
   uint32_t settingsWord = PackageChecksum(settings.data(), settings.size());
