@@ -10,56 +10,16 @@
 #include "core/disk_file.h"
 #include "core/path.h"
 #include "fatal_capture.h"
+#include "temp_folder_win32.h"
 
 namespace {
 
-const wchar16* U(const std::wstring& s) { return reinterpret_cast<const wchar16*>(s.c_str()); }
-
-void RemoveTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = dir + L"\\" + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileW(path.c_str());
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryW(dir.c_str());
-}
-
-// A fresh folder under the prefix's temporary directory for every test.
-class DiskFileTest : public ::testing::Test {
+class DiskFileTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    static int serial = 0;
-    // Process ids come round again; a folder left by a killed run is skipped.
-    do {
-      dir_ = std::wstring(temp) + L"psfile_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-    } while (!CreateDirectoryW(dir_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(GetFileAttributesW(dir_.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-  }
+  DiskFileTest() : TempFolderTest(L"psfile_") {}
   void TearDown() override {
     SetFileWaitFunction(nullptr);
-    RemoveTree(dir_);
-  }
-  std::wstring PathOf(const wchar_t* name) const { return dir_ + L"\\" + name; }
-  // The 8-bit form the engine's callers hold.
-  std::string Narrow(const wchar_t* name) const { return PathFromWide(U(PathOf(name))).Text(); }
-  void Put(const wchar_t* name, const std::string& bytes) {
-    HANDLE h = CreateFileW(PathOf(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD written = 0;
-    WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-    CloseHandle(h);
+    TempFolderTest::TearDown();
   }
   std::string Get(const wchar_t* name) {
     std::string bytes;
@@ -72,8 +32,6 @@ class DiskFileTest : public ::testing::Test {
     CloseHandle(h);
     return bytes;
   }
-
-  std::wstring dir_;
 };
 
 std::vector<uint32_t> gWaits;

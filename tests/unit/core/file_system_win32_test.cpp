@@ -10,60 +10,21 @@
 
 #include "core/file_system.h"
 #include "core/path.h"
+#include "temp_folder_win32.h"
 
 namespace {
 
-const wchar16* U(const std::wstring& s) { return reinterpret_cast<const wchar16*>(s.c_str()); }
 std::wstring Std(const String& wide) { return reinterpret_cast<const wchar_t*>(wide.TextW()); }
-
-void RemoveTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring path = dir + L"\\" + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileW(path.c_str());
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-  }
-  RemoveDirectoryW(dir.c_str());
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-class FileSystemTest : public ::testing::Test {
+class FileSystemTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    static int serial = 0;
-    // Process ids come round again; a folder left by a killed run is skipped.
-    do {
-      dir_ = std::wstring(temp) + L"psfs_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++serial);
-    } while (!CreateDirectoryW(dir_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
-    ASSERT_TRUE(GetFileAttributesW(dir_.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-  }
+  FileSystemTest() : TempFolderTest(L"psfs_") {}
   void TearDown() override {
     SetDeleteAtRestartFunction(nullptr);
-    RemoveTree(dir_);
+    TempFolderTest::TearDown();
   }
-  std::wstring PathOf(const wchar_t* name) const { return dir_ + L"\\" + name; }
-  std::string Narrow(const wchar_t* name) const { return PathFromWide(U(PathOf(name))).Text(); }
-  void Put(const wchar_t* name, const char* bytes = "x") {
-    HANDLE h = CreateFileW(PathOf(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD written = 0;
-    WriteFile(h, bytes, DWORD(strlen(bytes)), &written, nullptr);
-    CloseHandle(h);
-  }
-
-  std::wstring dir_;
 };
 
 TEST_F(FileSystemTest, DirectoryExistsAndMakeWithParents) {
