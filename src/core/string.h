@@ -4,6 +4,7 @@
 // positions and counts in UTF-16 code units.
 #pragma once
 #include <cstdarg>
+#include "common/code_pages.h"
 #include "core/fatal.h"
 #include "core/types.h"
 
@@ -182,7 +183,8 @@ int32_t FindTextW(const wchar16* text, int32_t textLength, const wchar16* patter
 
 // Encodings and conversions. A failed conversion empties `out` and returns
 // false; an empty source empties `out` and succeeds. Code page -1 is the
-// system ANSI code page; 1200 for FromWide copies the units unchanged.
+// system ANSI code page (kCodePageAnsi); kCodePageUtf16 for FromWide copies
+// the units unchanged.
 int DetectEncoding(const char* bytes, int32_t length);
 bool ToWide(const char* source, int32_t length, String& out, int32_t codePage);
 bool FromWide(const wchar16* source, int32_t units, String& out, int32_t codePage, bool defaultChar = false);

@@ -7,7 +7,7 @@
 #include "engine/installation_sequence.h"
 #include "engine/later_steps.h"
 #include "engine/setup_state.h"
-#include "ui/message_box.h"
+#include "engine/message_box.h"
 
 namespace {
 

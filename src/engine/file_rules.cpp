@@ -6,7 +6,7 @@
 #include "core/path.h"
 #include "engine/install_log.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 const char kFolderIsFileReason[] = "Cannot create directory because there is a file with the same name.";
 

@@ -8,7 +8,7 @@
 #include "core/string.h"
 #include "package/archive_reader.h"
 #include "package/file_date.h"
-#include "package/write_installed_file.h"
+#include "engine/write_installed_file.h"
 
 struct SetupState;
 

@@ -12,8 +12,8 @@
 #include "engine/installation_sequence_system.h"
 #include "engine/later_steps.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
-#include "ui/message_box.h"
+#include "engine/messages.h"
+#include "engine/message_box.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/path.h"
 #include "engine/installation_sequence.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 namespace {
 

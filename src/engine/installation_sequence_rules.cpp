@@ -5,7 +5,7 @@
 #include "core/path.h"
 #include "engine/setup_state.h"
 #include "package/archive_reader.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 namespace {
 
@@ -31,25 +31,6 @@ String Wide(const char* text) {
   PathToWide(text, w);
   return w;
 }
-
-bool FitsConversion(const MessageArg& arg, wchar16 conversion) {
-  switch (conversion) {
-    case u's': return arg.kind == MessageArg::kText;
-    case u'c': return arg.kind == MessageArg::kChar;
-    case u'd': case u'i': case u'u': return arg.kind == MessageArg::kNumber;
-    default: return false;
-  }
-}
-
-void AppendArg(String& out, const MessageArg& arg) {
-  switch (arg.kind) {
-    case MessageArg::kText: out.AppendW(arg.textW.TextW(), arg.textW.LengthW()); break;
-    case MessageArg::kChar: out.AppendCharW(arg.c); break;
-    case MessageArg::kNumber: out.AppendFormatW(u"%lld", static_cast<long long>(arg.number)); break;
-  }
-}
-
-bool IsDigitW(wchar16 c) { return c >= u'0' && c <= u'9'; }
 
 // Drops one trailing backslash unless that leaves a bare drive ("C:").
 void DropTrailingBackslashW(String& path) {
@@ -120,43 +101,6 @@ bool ParseRegistryValueText(const String& text, RegistryValueName& out) {
   out.valueW = String::FromW(rest.TextW() + cut + 1);
   return true;
 }
-
-// ---- Messages with arguments -------------------------------------------------------------
-
-String FillMessage(const String& formatW, const MessageArg* args, int count) {
-  String out;
-  const wchar16* p = formatW.TextW();
-  const int32_t n = formatW.LengthW();
-  int next = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    if (p[i] != u'%') {
-      out.AppendCharW(p[i]);
-      continue;
-    }
-    if (i + 1 < n && p[i + 1] == u'%') {
-      out.AppendCharW(u'%');
-      ++i;
-      continue;
-    }
-    int32_t j = i + 1;
-    while (j < n && (p[j] == u'-' || p[j] == u'+' || p[j] == u' ' || p[j] == u'#' || p[j] == u'0')) ++j;
-    while (j < n && (IsDigitW(p[j]) || p[j] == u'.')) ++j;
-    while (j < n && (p[j] == u'h' || p[j] == u'l')) ++j;
-    if (j < n && next < count && FitsConversion(args[next], p[j])) {
-      AppendArg(out, args[next++]);
-      i = j;
-    } else {
-      out.AppendCharW(u'%');  // the rest is copied as it stands
-    }
-  }
-  return out;
-}
-
-String MessageWith(SetupState& state, int n, const MessageArg* args, int count) {
-  return FillMessage(MessageCopy(state, n), args, count);
-}
-
-String MessageWith(SetupState& state, int n, const MessageArg& arg) { return MessageWith(state, n, &arg, 1); }
 
 // ---- Installation directory ---------------------------------------------------------------
 

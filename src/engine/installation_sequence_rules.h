@@ -5,6 +5,7 @@
 // (installation_sequence_win32.cpp) runs them against the real machine.
 #pragma once
 #include "core/string.h"
+#include "engine/messages.h"
 #include "package/settings_records.h"
 
 struct SetupState;
@@ -41,28 +42,6 @@ struct RegistryValueName {
 };
 bool IsRegistryValueText(const String& text);
 bool ParseRegistryValueText(const String& text, RegistryValueName& out);
-
-// ---- Messages with arguments ------------------------------------------------------
-
-// One argument of a package message: a UTF-16 text (%s), a character (%c) or
-// a number (%d, %i, %u).
-struct MessageArg {
-  enum Kind { kText, kChar, kNumber } kind;
-  String textW;
-  wchar16 c;
-  int64_t number;
-  static MessageArg Text(const String& textW) { return {kText, textW, 0, 0}; }
-  static MessageArg Char(wchar16 c) { return {kChar, String(), c, 0}; }
-  static MessageArg Number(int64_t n) { return {kNumber, String(), 0, n}; }
-};
-// The UTF-16 message with its conversions filled in order. The format comes
-// from the package, so it is never handed to printf: a conversion without an
-// argument, or of a kind the argument does not fit, stays as written; flags
-// and widths are dropped; %% gives %.
-String FillMessage(const String& formatW, const MessageArg* args, int count);
-// Message n of the state's language, filled.
-String MessageWith(SetupState& state, int n, const MessageArg* args, int count);
-String MessageWith(SetupState& state, int n, const MessageArg& arg);
 
 // ---- Installation directory --------------------------------------------------------
 

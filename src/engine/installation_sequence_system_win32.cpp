@@ -13,10 +13,10 @@
 #include "engine/later_steps.h"
 #include "engine/setup_state.h"
 #include "engine/variables.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 #include "platform/relative_path.h"
 #include "platform/shell_folders.h"
-#include "ui/message_box.h"
+#include "engine/message_box.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "engine/reboot_ops.h"
 #include "engine/setup_state.h"
 #include "engine/single_installer.h"
+#include "engine/corrupt_package.h"
+#include "engine/messages.h"
+#include "engine/open_package.h"
 #include "package/archive_reader.h"
-#include "package/corrupt_package.h"
-#include "package/language_table.h"
-#include "package/open_package.h"
-#include "package/package_hooks.h"
+#include "package/engine_image.h"
 #include "platform/os_version.h"
-#include "ui/message_box.h"
+#include "engine/message_box.h"
 
 namespace {
 
@@ -56,28 +56,29 @@ String Wide(const String& path) {
 // the file rules.
 class InstallationSink : public ExtractionSink {
  public:
-  void ProgressText(const String& text) override {
-    StartStage(gSetup);  // the walk's texts are messages
-    SetProgressText(gSetup, text);
+  explicit InstallationSink(SetupState& state) : state_(state) {}
+  void ReadingBlock() override { ShowStageText(state_, kMsgProgressUnpacking); }
+  void ProgressPosition(int position) override { SetProgressPosition(state_, position); }
+  void Pump() override { PumpMessages(); }
+  int HandleFile(const FileRecord& record) override {
+    StartStage(state_);
+    return InstallFileRecord(state_, record);
   }
-  void ProgressPosition(int position) override { SetProgressPosition(gSetup, position); }
-  int HandleFile(SetupState& state, const FileRecord& record) override {
-    StartStage(state);
-    return InstallFileRecord(state, record);
-  }
-};
 
-void StageWaitHook(SetupState& state) { WaitStage(state); }
-void PumpHook() { PumpMessages(); }
+  // A message as the progress text of a new stage.
+  static void ShowStageText(SetupState& state, int message) {
+    StartStage(state);
+    SetProgressText(state, Message(state, message));
+  }
+
+ private:
+  SetupState& state_;
+};
 
 void FinalMessage(const String& textW, const String& captionW) { ShowInformationBox(gSetup, textW, captionW); }
 bool FinalQuestion(const String& textW, const String& captionW) { return AskYesNo(gSetup, textW, captionW); }
 
 void ConnectSequence() {
-  PackageHooks hooks = CurrentPackageHooks();
-  hooks.stageWait = StageWaitHook;
-  hooks.pumpMessages = PumpHook;
-  SetPackageHooks(hooks);
   InstallLogUi ui = {ShowSummaryPage, FinalMessage, FinalQuestion};
   SetInstallLogUi(ui);
 }
@@ -249,19 +250,31 @@ void RunBatchesBefore(SetupState& st) {
     RunBatch(st, kBatchReinstall);
 }
 
+// The archive's checksum, between the stages that announce it.
+void CheckArchive(SetupState& st, const uint8_t* archive, size_t length) {
+  WaitStage(st);
+  InstallationSink::ShowStageText(st, kMsgProgressChecking);
+  SetProgressPosition(st, 21);
+  if (int code = VerifyArchiveChecksum(st, archive, length)) ReportCorruptPackage(st, code);
+  WaitStage(st);
+  InstallationSink::ShowStageText(st, kMsgProgressSubtitle);
+  SetProgressPosition(st, 26);
+}
+
 void InstallFiles(SetupState& st) {
-  InstallationSink sink;
+  InstallationSink sink(st);
   SetProgressMessage(st, kMessagePreparing);
   SetProgressPosition(st, 2);
   const uint8_t* archive = nullptr;
   size_t length = 0;
-  LocateArchive(st, sink, archive, length);
+  LocateArchive(st, archive, length);
+  CheckArchive(st, archive, length);
 
   if (!RunConditionalDeletions(st.deletions, st.installDir.Text(), false))
     ReportCorruptPackage(st, kCorruptDeletionDate);
   SetProgressPosition(st, 27);
 
-  if (int code = ExtractFiles(st, archive, length, sink)) ReportCorruptPackage(st, code);
+  if (int code = ExtractFiles(st, st.ProductFlags, archive, length, sink)) ReportCorruptPackage(st, code);
   BroadcastFontChangeIfNeeded(st);
 }
 

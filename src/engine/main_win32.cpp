@@ -13,9 +13,10 @@
 #include "engine/engine_services.h"
 #include "engine/exit.h"
 #include "engine/installation_sequence.h"
+#include "engine/load_package.h"
 #include "engine/setup_state.h"
-#include "package/open_package.h"
-#include "ui/message_box.h"
+#include "engine/open_package.h"
+#include "engine/message_box.h"
 #include "uninstall/uninstall_procedure.h"
 
 namespace {
@@ -94,6 +95,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   String usageMessage;
   if (!ParseCommandLine(commandLine, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
   if (gSetup.uninstallMode) RunUninstallMode();
-  OpenPackage(gSetup);
+  OpenPackage(gSetup, SystemLoadSystem());
   RunInstallation();
 }

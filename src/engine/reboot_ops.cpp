@@ -3,7 +3,7 @@
 
 #include "common/package_format.h"
 #include "engine/setup_state.h"
-#include "package/corrupt_package.h"
+#include "engine/corrupt_package.h"
 #include "platform/shell_folders.h"
 
 namespace {

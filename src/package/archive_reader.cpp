@@ -5,10 +5,8 @@
 #include "common/blowfish.h"
 #include "common/checksum.h"
 #include "common/package_format.h"
-#include "engine/setup_state.h"
+#include "core/vector.h"
 #include "package/inflate.h"
-#include "package/language_table.h"
-#include "package/package_hooks.h"
 #include "package/package_reader.h"
 
 namespace {
@@ -75,27 +73,29 @@ class RecordStream {
 };
 
 // Reads, checks and unpacks the next block at `position`. Returns 0 or a code.
-int ReadBlock(SetupState& state, const uint8_t* archive, size_t length, size_t& position, RecordStream& stream) {
+int ReadBlock(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
+              size_t& position, RecordStream& stream) {
   size_t left = length - position;
   // Fewer than the 8 bytes of a block's head left: more records were
   // announced than the blocks hold.
   if (left < 8) return kCorruptBlockTooLong;
   const uint8_t* head = archive + position;
-  int32_t stored = int32_t(LoadLE(head));
+  // The length is unsigned: one of 2^31 or more is too long, not too short.
+  uint32_t stored = LoadLE(head);
   uint32_t checksum = LoadLE(head + 4);
   if (stored < 1) return kCorruptBlockTooShort;
-  if (size_t(stored) > left - 8) return kCorruptBlockTooLong;
+  if (uint64_t(stored) > uint64_t(left - 8)) return kCorruptBlockTooLong;
   const uint8_t* data = head + 8;
   if (PackageChecksum(data, size_t(stored)) != checksum) return kCorruptBlockChecksum;
   position += 8 + size_t(stored);
 
-  String block(reinterpret_cast<const char*>(data), stored);
+  String block(reinterpret_cast<const char*>(data), int32_t(stored));
   size_t used = size_t(stored);
-  if (HasFlag(state.ProductFlags2, kFlags2Enciphered)) {
-    used = BlowfishOpenSealed(state.blowfishState, reinterpret_cast<uint8_t*>(block.Data()), used);
+  if (HasFlag(header.ProductFlags2, kFlags2Enciphered)) {
+    used = BlowfishOpenSealed(header.blowfishState, reinterpret_cast<uint8_t*>(block.Data()), used);
     block.SetLength(int32_t(used));
   }
-  if (HasFlag(state.ProductFlags, kFlagCompressedBlocks)) {
+  if (HasFlag(productFlags, kFlagCompressedBlocks)) {
     String inflated;
     if (!InflatePackageData(reinterpret_cast<const uint8_t*>(block.Data()), size_t(block.Length()), inflated)) {
       return kCorruptBlockInflate;
@@ -109,7 +109,7 @@ int ReadBlock(SetupState& state, const uint8_t* archive, size_t length, size_t& 
 // The fields of one record body. Running out of the body before the data is
 // reported as a damaged record (70), running out in the data or its
 // checksum as a data mismatch (100).
-int ParseRecord(SetupState& state, const String& body, int32_t index, FileRecord& f) {
+int ParseRecord(const PackageHeader& header, const String& body, int32_t index, FileRecord& f) {
   PackageReader r(body.Data(), size_t(body.Length()));
   f.index = index;
   f.name = r.Text();
@@ -125,7 +125,7 @@ int ParseRecord(SetupState& state, const String& body, int32_t index, FileRecord
   f.workingDir = r.Text();
   f.uiLevel = f.kind == kFileKindInstallerPackage ? r.U32() : 0;
   if (r.Overrun()) return kCorruptEmptyFileName;
-  int32_t size = int32_t(PackageFileSize(state, index));
+  int32_t size = int32_t(PackageFileSize(header, index));
   if (size < 0) return kCorruptNegativeFileSize;
   if (uint32_t(size) > kMaxFileSize) return kCorruptFileTooLarge;
   f.size = uint32_t(size);
@@ -138,26 +138,22 @@ int ParseRecord(SetupState& state, const String& body, int32_t index, FileRecord
 
 }  // namespace
 
-uint32_t PackageFileSize(const SetupState& state, int32_t i) {
-  if (!state.fileSizes || i < 0 || i >= state.fileCount) return 0;
-  return LoadLE(state.fileSizes + 4 * size_t(i));
-}
-
-int ExtractFiles(SetupState& state, const uint8_t* archive, size_t length, ExtractionSink& sink) {
+int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
+                 ExtractionSink& sink) {
   RecordStream stream;
   size_t position = 0;
-  int32_t count = state.fileCount;
+  int32_t count = header.fileCount;
   for (int32_t i = 0; i < count; ++i) {
     String body;
     while (!stream.TakeRecord(body)) {
-      sink.ProgressText(Message(state, 29));
-      if (int code = ReadBlock(state, archive, length, position, stream)) return code;
+      sink.ReadingBlock();
+      if (int code = ReadBlock(header, productFlags, archive, length, position, stream)) return code;
     }
     sink.ProgressPosition(28 + int(int64_t(i) * 62 / count));
     FileRecord record;
-    if (int code = ParseRecord(state, body, i, record)) return code;
-    CurrentPackageHooks().pumpMessages();
-    if (int code = sink.HandleFile(state, record)) return code;
+    if (int code = ParseRecord(header, body, i, record)) return code;
+    sink.Pump();
+    if (int code = sink.HandleFile(record)) return code;
   }
   if (position != length) return kCorruptArchiveLeftOver;
   if (!stream.IsEmpty()) return kCorruptRecordsLeftOver;

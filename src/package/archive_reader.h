@@ -2,8 +2,7 @@
 #pragma once
 #include "core/string.h"
 #include "package/file_date.h"
-
-struct SetupState;
+#include "package/package_header.h"
 
 // One file of the archive, handed to the file rules. The texts and the data
 // point into the record's own buffer, valid during the call only.
@@ -24,22 +23,23 @@ struct FileRecord {
   uint32_t size = 0;
 };
 
-// What the walk reports as it goes. Part of the engine implements it.
+// What the walk reports as it goes. The caller implements it.
 class ExtractionSink {
  public:
   virtual ~ExtractionSink() {}
-  // Progress text (message 29 when a block is read) and position (28-89).
-  virtual void ProgressText(const String& text) {}
+  // A block is about to be read and unpacked.
+  virtual void ReadingBlock() {}
+  // The walk's position, 28 to 89, before each record.
   virtual void ProgressPosition(int position) {}
+  // Between records: where the caller keeps its windows answering.
+  virtual void Pump() {}
   // Returns 0, or a corrupt-package code that ends the walk.
-  virtual int HandleFile(SetupState& state, const FileRecord& record) = 0;
+  virtual int HandleFile(const FileRecord& record) = 0;
 };
 
-// Walks the archive (`length` bytes at `archive`) for state.fileCount
-// records, checking every rule, and calls the sink for each file in order.
-// Returns 0 or the corrupt-package code. Reads never leave the archive or a
-// record body.
-int ExtractFiles(SetupState& state, const uint8_t* archive, size_t length, ExtractionSink& sink);
-
-// The header's size of file i (fileSizes in place).
-uint32_t PackageFileSize(const SetupState& state, int32_t i);
+// Walks the archive (`length` bytes at `archive`) for the header's file
+// count, checking every rule, and calls the sink for each file in order.
+// `productFlags` says whether the blocks are compressed. Returns 0 or the
+// corrupt-package code. Reads never leave the archive or a record body.
+int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
+                 ExtractionSink& sink);

@@ -4,10 +4,6 @@
 
 #include "common/checksum.h"
 #include "common/package_format.h"
-#include "engine/setup_state.h"
-#include "package/archive_reader.h"
-#include "package/language_table.h"
-#include "package/package_hooks.h"
 
 namespace {
 
@@ -61,47 +57,33 @@ uint32_t MappedPackageSize(const PackageSection& s) {
   return mapped < s.rawSize ? mapped : s.rawSize;
 }
 
-void StorePackageSection(SetupState& st, const PackageSection& s, const uint8_t* moduleBase) {
-  st.peHeaderPosition = s.peHeaderPosition;
-  st.sectionCount = s.sectionCount;
-  st.sectionTablePosition = s.tablePosition;
-  st.packageSectionIndex = s.index;
-  st.packageFileOffset = s.rawPosition;
-  st.packageRawSize = s.rawSize;
-  st.packageBase = moduleBase ? moduleBase + s.virtualAddress : nullptr;
-  st.packageSize = MappedPackageSize(s);
-}
-
-int VerifyEngineImage(const SetupState& st, const String& before) {
-  if (!HasFlag(st.ProductFlags, kFlagVerifyEngineImage)) return 0;
-  uint32_t from = st.peHeaderPosition + kEngineChecksumFrom;
+int VerifyEngineImage(const PackageSection& section, const PackageHeader& header, uint64_t productFlags,
+                      const String& before) {
+  if (!HasFlag(productFlags, kFlagVerifyEngineImage)) return 0;
+  uint32_t from = section.peHeaderPosition + kEngineChecksumFrom;
   uint32_t length = uint32_t(before.Length());
   uint32_t sum = from <= length ? PackageChecksum(before.Data() + from, length - from) : PackageChecksum(nullptr, 0);
-  return sum == st.engineChecksum ? 0 : kCorruptEngineChecksum;
+  return sum == header.engineChecksum ? 0 : kCorruptEngineChecksum;
 }
 
-void MakeUninstallerImage(SetupState& st, String& before, const String& trailing) {
+void MakeUninstallerImage(const PackageSection& section, String& before, const String& trailing) {
   before.Append(trailing);
   uint8_t* img = reinterpret_cast<uint8_t*>(before.Data());
   uint32_t size = uint32_t(before.Length());
-  uint32_t pe = st.peHeaderPosition;
-  uint32_t rawSize = st.packageRawSize;
-  uint32_t table = st.sectionTablePosition;
-  uint32_t count = st.sectionCount;
+  uint32_t pe = section.peHeaderPosition;
+  uint32_t rawSize = section.rawSize;
+  uint32_t table = section.tablePosition;
+  uint32_t count = section.sectionCount;
   // The header area must be inside the bytes before the section.
-  if (uint64_t(pe) + 88 > size || uint64_t(table) + uint64_t(count) * kSectionEntrySize > size) {
-    st.uninstallerImage = static_cast<String&&>(before);
-    st.uninstallerImageSize = st.uninstallerImage.Length();
-    return;
-  }
+  if (uint64_t(pe) + 88 > size || uint64_t(table) + uint64_t(count) * kSectionEntrySize > size) return;
   Put16(img + pe + 6, count - 1);
   uint32_t initialized = Get32(img + pe + 32);
   Put32(img + pe + 32, initialized > rawSize ? initialized - rawSize : 0);
 
   // Each slot from the package's on, up to and including the first slot
   // past the table, takes the 40 bytes after it (zeros beyond the header).
-  uint32_t setupEnd = uint32_t(st.packageFileOffset) + rawSize;
-  for (uint32_t k = st.packageSectionIndex; k <= count; ++k) {
+  uint32_t setupEnd = section.rawPosition + rawSize;
+  for (uint32_t k = section.index; k <= count; ++k) {
     uint64_t at = uint64_t(table) + uint64_t(k) * kSectionEntrySize;
     if (at + kSectionEntrySize > size) break;
     uint64_t from = at + kSectionEntrySize;
@@ -122,30 +104,20 @@ void MakeUninstallerImage(SetupState& st, String& before, const String& trailing
   }
   uint32_t sizeOfImage = Get32(img + pe + 80);
   Put32(img + pe + 80, end ? AlignUp(end, alignment) : (sizeOfImage > rawSize ? sizeOfImage - rawSize : 0));
-
-  st.uninstallerImage = static_cast<String&&>(before);
-  st.uninstallerImageSize = st.uninstallerImage.Length();
 }
 
-int ArchiveInSection(const SetupState& st, const uint8_t*& archive, size_t& length) {
+int ArchiveInSection(const PackageHeader& header, const uint8_t* package, uint32_t packageSize,
+                     const uint8_t*& archive, size_t& length) {
   // The archive must lie inside the readable package bytes.
-  if (uint32_t(st.archiveEnd) > st.packageSize || uint32_t(st.archiveEnd) < st.archiveOffset) {
+  if (uint32_t(header.archiveEnd) > packageSize || uint32_t(header.archiveEnd) < header.archiveOffset) {
     return kCorruptArchiveLengthDiffers;
   }
-  length = uint32_t(st.archiveEnd) - st.archiveOffset;
-  if (length != size_t(st.archiveLength)) return kCorruptArchiveLengthDiffers;
-  archive = st.packageBase + st.archiveOffset;
+  length = uint32_t(header.archiveEnd) - header.archiveOffset;
+  if (length != size_t(header.archiveLength)) return kCorruptArchiveLengthDiffers;
+  archive = package + header.archiveOffset;
   return 0;
 }
 
-int CheckArchive(SetupState& st, const uint8_t* archive, size_t length, ExtractionSink& progress) {
-  const PackageHooks& hooks = CurrentPackageHooks();
-  hooks.stageWait(st);
-  progress.ProgressText(Message(st, 62));
-  progress.ProgressPosition(21);
-  if (PackageChecksum(archive, length) != st.archiveChecksum) return kCorruptArchiveChecksum;
-  hooks.stageWait(st);
-  progress.ProgressText(Message(st, 54));
-  progress.ProgressPosition(26);
-  return 0;
+int VerifyArchiveChecksum(const PackageHeader& header, const uint8_t* archive, size_t length) {
+  return PackageChecksum(archive, length) == header.archiveChecksum ? 0 : kCorruptArchiveChecksum;
 }

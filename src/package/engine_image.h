@@ -3,9 +3,7 @@
 // of the archive's place. Portable: the file is read through a callback.
 #pragma once
 #include "core/string.h"
-
-struct SetupState;
-class ExtractionSink;
+#include "package/package_header.h"
 
 struct PackageSection {
   uint32_t peHeaderPosition = 0;
@@ -33,24 +31,25 @@ int FindPackageSection(ReadAtFunction read, void* context, int64_t fileSize, Pac
 // what the loader maps (the virtual size rounded up to the alignment).
 uint32_t MappedPackageSize(const PackageSection& section);
 
-// Copies the section's facts into the package fields of `state`.
-void StorePackageSection(SetupState& state, const PackageSection& section, const uint8_t* moduleBase);
-
-// With ProductFlags bit 32: the checksum of `before` (the file bytes up to
-// the section's raw data) from PE header + 92 on must equal header item 6.
-// Returns 0 or 40.
-int VerifyEngineImage(const SetupState& state, const String& before);
+// With kFlagVerifyEngineImage in `productFlags`: the checksum of `before`
+// (the file bytes up to the section's raw data) from PE header +
+// kEngineChecksumFrom on must equal the header's engine checksum. Returns 0
+// or the engine-checksum code.
+int VerifyEngineImage(const PackageSection& section, const PackageHeader& header, uint64_t productFlags,
+                      const String& before);
 
 // Turns `before` plus the bytes that follow the section in the file into the
-// uninstaller image: one section fewer, sizes reduced, the table entry
-// removed. SizeOfImage is recomputed from the remaining sections so that it
-// stays a multiple of the section alignment.
-void MakeUninstallerImage(SetupState& state, String& before, const String& trailing);
+// uninstaller image, in place: one section fewer, sizes reduced, the table
+// entry removed. SizeOfImage is recomputed from the remaining sections so
+// that it stays a multiple of the section alignment.
+void MakeUninstallerImage(const PackageSection& section, String& before, const String& trailing);
 
-// The archive inside the section: checks its place against header items 7
-// and 9. Returns 0 or 46.
-int ArchiveInSection(const SetupState& state, const uint8_t*& archive, size_t& length);
+// The archive inside the section (`packageSize` readable bytes at
+// `package`): checks its place against the header's archive end and length.
+// Returns 0 or the code of an archive whose length differs.
+int ArchiveInSection(const PackageHeader& header, const uint8_t* package, uint32_t packageSize,
+                     const uint8_t*& archive, size_t& length);
 
-// Progress message 62 at position 21, the archive checksum (55), then
-// message 54 at position 26, with the stage waits between.
-int CheckArchive(SetupState& state, const uint8_t* archive, size_t length, ExtractionSink& progress);
+// The archive's bytes against the header's archive checksum. Returns 0 or the
+// archive-checksum code.
+int VerifyArchiveChecksum(const PackageHeader& header, const uint8_t* archive, size_t length);

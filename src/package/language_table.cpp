@@ -1,47 +1,54 @@
 #include "package/language_table.h"
 
 #include "common/package_format.h"
-#include "engine/setup_state.h"
-#include "package/package_hooks.h"
 #include "package/package_reader.h"
 
 namespace {
 
-// LF CR becomes CR LF; any other lone LF becomes CR LF; CR LF stays.
+bool IsDigitW(wchar16 c) { return c >= u'0' && c <= u'9'; }
+
+bool FitsConversion(const MessageArg& arg, wchar16 conversion) {
+  switch (conversion) {
+    case u's': return arg.kind == MessageArg::kText;
+    case u'c': return arg.kind == MessageArg::kChar;
+    case u'd': case u'i': case u'u': return arg.kind == MessageArg::kNumber;
+    default: return false;
+  }
+}
+
+void AppendArg(String& out, const MessageArg& arg) {
+  switch (arg.kind) {
+    case MessageArg::kText: out.AppendW(arg.textW.TextW(), arg.textW.LengthW()); break;
+    case MessageArg::kChar: out.AppendCharW(arg.c); break;
+    case MessageArg::kNumber: out.AppendFormatW(u"%lld", static_cast<long long>(arg.number)); break;
+  }
+}
+
+}  // namespace
+
 String NormaliseLineBreaks(const String& text) {
   if (!text.Contains('\n')) return text;
   String out;
   const char* p = text.Data();
   int32_t n = text.Length();
+  bool openCr = false;  // the last byte written is a CR still waiting for its LF
   for (int32_t i = 0; i < n; ++i) {
     char c = p[i];
-    if (c == '\n' && i + 1 < n && p[i + 1] == '\r') {
-      out.Append("\r\n", 2);
-      ++i;
-    } else if (c == '\n' && (i == 0 || p[i - 1] != '\r')) {
-      out.Append("\r\n", 2);
-    } else {
+    if (c != '\n') {
       out.AppendChar(c);
+      openCr = c == '\r';
+    } else if (openCr) {
+      out.AppendChar(c);  // a CR LF pair that was there already
+      openCr = false;
+    } else {
+      out.Append("\r\n", 2);
+      if (i + 1 < n && p[i + 1] == '\r') ++i;  // LF CR: the pair written backwards
     }
   }
   return out;
 }
 
-String Widen(const String& text) {
-  String wide;
-  ToWide(text.Data(), text.Length(), wide, -1);
-  return wide;
-}
-
-const String& EmptyText() {
-  static const String empty;
-  return empty;
-}
-
-}  // namespace
-
-int LoadLanguageTable(PackageReader& reader, SetupState& state) {
-  LanguageTable& table = state.languages;
+int LoadLanguageTable(PackageReader& reader, LanguageTable& table) {
   int languages = reader.Byte();
   if (languages < 1 || languages > kMaxLanguages) return kCorruptLanguageCount;
   int32_t messages = reader.I32();
@@ -49,10 +56,10 @@ int LoadLanguageTable(PackageReader& reader, SetupState& state) {
 
   table.names.SetCount(0);
   table.messages.SetCount(0);
-  state.currentLanguage = 0;
+  table.current = 0;
   for (int l = 0; l < languages; ++l) {
     String& name = table.names.Append(reader.Text());
-    if (name.Equals("English")) state.currentLanguage = l;
+    if (name.Equals("English")) table.current = l;
   }
   table.messages.Reserve(messages);
   for (int32_t m = 0; m < messages && !reader.Overrun(); ++m) {
@@ -66,56 +73,50 @@ int LoadLanguageTable(PackageReader& reader, SetupState& state) {
   return 0;
 }
 
-void ReplacePlaceholders(SetupState& state, String& text) {
-  if (!text.Contains('<')) return;
-  text.Replace("<product>", state.productName.Text(), kFindIgnoreCase);
-  text.Replace("<description>", state.productDescription.Text(), kFindIgnoreCase);
-  if (text.Find("<os>", 0, kFindIgnoreCase) >= 0) {
-    text.Replace("<os>", CurrentPackageHooks().windowsFolder().Text(), kFindIgnoreCase);
-  }
-}
-
-void ReplacePlaceholdersW(SetupState& state, String& text) {
-  if (!text.ContainsW(u'<')) return;
-  String description = Widen(state.productDescription);
-  text.ReplaceW(u"<product>", state.productNameWide.TextW(), kFindIgnoreCase);
-  text.ReplaceW(u"<description>", description.TextW(), kFindIgnoreCase);
-  if (text.FindW(u"<os>", 0, kFindIgnoreCase) >= 0) {
-    text.ReplaceW(u"<os>", CurrentPackageHooks().windowsFolderW().TextW(), kFindIgnoreCase);
-  }
-}
-
-const String& Message(SetupState& state, int32_t n) {
-  LanguageTable& table = state.languages;
-  if (n < 0 || n >= table.messages.Count()) return EmptyText();
+String* StoredMessage(LanguageTable& table, int32_t n) {
+  if (n < 0 || n >= table.messages.Count()) return nullptr;
   Vector<String>& row = table.messages[n];
-  int32_t l = state.currentLanguage;
-  if (l < 0 || l >= row.Count()) return EmptyText();
-  ReplacePlaceholders(state, row[l]);
-  return row[l];
+  int32_t l = table.current;
+  if (l < 0 || l >= row.Count()) return nullptr;
+  return &row[l];
 }
 
-String MessageCopy(SetupState& state, int32_t n) {
-  LanguageTable& table = state.languages;
-  if (n < 0 || n >= table.messages.Count()) return String();
-  const Vector<String>& row = table.messages[n];
-  int32_t l = state.currentLanguage;
-  if (l < 0 || l >= row.Count() || row[l].IsEmpty()) return String();
-  String wide = Widen(row[l]);
-  ReplacePlaceholdersW(state, wide);
-  return wide;
-}
-
-void SetLanguage(SetupState& state, int32_t index) { state.currentLanguage = index; }
-
-void SetMessage(SetupState& state, int32_t n, const String& text) {
+void SetMessage(LanguageTable& table, int32_t n, const String& text) {
   // The number comes from a file on disk: keep it within what a package may hold.
   if (n < 0 || n >= kMaxMessages) return;
-  LanguageTable& table = state.languages;
   if (table.names.IsEmpty()) table.names.AppendNew();
   if (table.messages.Count() <= n) table.messages.SetCount(n + 1);
   Vector<String>& row = table.messages[n];
   if (row.IsEmpty()) row.AppendNew();
   row[0] = text;
   table.loaded = true;
+}
+
+String FillMessage(const String& formatW, const MessageArg* args, int count) {
+  String out;
+  const wchar16* p = formatW.TextW();
+  const int32_t n = formatW.LengthW();
+  int next = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (p[i] != u'%') {
+      out.AppendCharW(p[i]);
+      continue;
+    }
+    if (i + 1 < n && p[i + 1] == u'%') {
+      out.AppendCharW(u'%');
+      ++i;
+      continue;
+    }
+    int32_t j = i + 1;
+    while (j < n && (p[j] == u'-' || p[j] == u'+' || p[j] == u' ' || p[j] == u'#' || p[j] == u'0')) ++j;
+    while (j < n && (IsDigitW(p[j]) || p[j] == u'.')) ++j;
+    while (j < n && (p[j] == u'h' || p[j] == u'l')) ++j;
+    if (j < n && next < count && FitsConversion(args[next], p[j])) {
+      AppendArg(out, args[next++]);
+      i = j;
+    } else {
+      out.AppendCharW(u'%');  // the rest is copied as it stands
+    }
+  }
+  return out;
 }

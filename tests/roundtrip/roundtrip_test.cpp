@@ -11,12 +11,12 @@
 #include "common/checksum.h"
 #include "common/package_format.h"
 #include "engine/setup_state.h"
+#include "engine/load_package.h"
+#include "engine/messages.h"
 #include "package/archive_reader.h"
 #include "package/engine_image.h"
-#include "package/language_table.h"
-#include "package/package_header.h"
 #include "roundtrip_build.h"
-#include "../unit/package/test_state.h"
+#include "../unit/engine/load_fixture.h"
 
 using roundtrip::kFieldSep;
 using roundtrip::kRecordSep;
@@ -363,13 +363,14 @@ Bytes MapImage(const Bytes& file) {
 // The engine's opening of its own file, with the image mapped as the loader
 // would: the section, the header and the settings. Returns the first code.
 int OpenInMemory(const Bytes& file, Bytes& image, SetupState& st) {
-  PackageSection section;
+  PackageSection& section = st.section;
   if (int code = FindPackageSection(ReadBytesAt, const_cast<Bytes*>(&file), int64_t(file.size()), section)) return code;
   image = MapImage(file);
-  StorePackageSection(st, section, image.data());
+  st.packageBase = image.data() + section.virtualAddress;
+  st.packageSize = MappedPackageSize(section);
   st.selfFileSize = int64_t(file.size());
   String version;
-  int code = LoadPackage(st, version);
+  int code = LoadPackage(st, version, testpkg::Log());
   EXPECT_EQ(Str(version), kEngineFormatVersion);
   return code;
 }
@@ -377,7 +378,7 @@ int OpenInMemory(const Bytes& file, Bytes& image, SetupState& st) {
 struct Collected : ExtractionSink {
   std::vector<roundtrip::File> files;
   std::vector<int> positions;
-  int HandleFile(SetupState&, const FileRecord& r) override {
+  int HandleFile(const FileRecord& r) override {
     roundtrip::File f;
     f.name = Str(r.name), f.kind = r.kind, f.flags = r.flags, f.attributes = r.attributes;
     const PackageFileDate& d = r.date;
@@ -415,7 +416,7 @@ void ExpectSameFile(const roundtrip::File& want, const roundtrip::File& got) {
 void ReadBack(const roundtrip::Project& project, const roundtrip::Installer& built, size_t blocksAtLeast = 1) {
   ASSERT_EQ(built.error, "");
   const Bytes& file = built.bytes;
-  testpkg::ScopedHooks hooks;
+  testpkg::Log() = testpkg::TestLoadSystem();
 
   Bytes image;
   SetupState st;
@@ -449,7 +450,7 @@ void ReadBack(const roundtrip::Project& project, const roundtrip::Installer& bui
     EXPECT_EQ(Str(table.names[int32_t(l)]), project.languageNames[l]);
     if (project.languageNames[l] == "English") english = int(l);
   }
-  EXPECT_EQ(st.currentLanguage, english);
+  EXPECT_EQ(table.current, english);
   ASSERT_EQ(table.messages.Count(), int32_t(project.messages[0].size()));
   for (size_t m = 0; m < project.messages[0].size(); ++m) {
     for (size_t l = 0; l < project.languageNames.size(); ++l) {
@@ -459,24 +460,24 @@ void ReadBack(const roundtrip::Project& project, const roundtrip::Installer& bui
   EXPECT_EQ(Str(Message(st, 1)), project.messages[size_t(english)][1]);
 
   // The engine's own bytes before the section: the checksum of header item 6.
-  String before(reinterpret_cast<const char*>(file.data()), int32_t(st.packageFileOffset));
-  EXPECT_EQ(VerifyEngineImage(st, before), 0);
+  String before(reinterpret_cast<const char*>(file.data()), int32_t(st.section.rawPosition));
+  EXPECT_EQ(VerifyEngineImage(st.section, st, st.ProductFlags, before), 0);
 
   // The archive: in the section, or from the file's end.
   const uint8_t* archive = nullptr;
   size_t length = 0;
   if (st.archiveAtEnd) {
-    int64_t position = st.packageFileOffset + st.archiveOffset;
+    int64_t position = int64_t(st.section.rawPosition) + st.archiveOffset;
     ASSERT_LE(position, int64_t(file.size()));
     length = size_t(int64_t(file.size()) - position);
     ASSERT_EQ(int64_t(length), int64_t(st.archiveLength));
     archive = file.data() + position;
   } else {
-    ASSERT_EQ(ArchiveInSection(st, archive, length), 0);
+    ASSERT_EQ(ArchiveInSection(st, st.packageBase, st.packageSize, archive, length), 0);
   }
   Collected sink;
-  ASSERT_EQ(CheckArchive(st, archive, length, sink), 0);
-  ASSERT_EQ(ExtractFiles(st, archive, length, sink), 0);
+  ASSERT_EQ(VerifyArchiveChecksum(st, archive, length), 0);
+  ASSERT_EQ(ExtractFiles(st, st.ProductFlags, archive, length, sink), 0);
   ASSERT_EQ(sink.files.size(), project.files.size());
   for (size_t i = 0; i < project.files.size(); ++i) ExpectSameFile(project.files[i], sink.files[i]);
   EXPECT_GE(built.blocks, blocksAtLeast);
@@ -557,7 +558,7 @@ TEST(RoundTrip, ListsAtTheEngineLimits) {
   for (int i = 0; i < kMaxProgramsToClose; ++i) text += "[[close]]\nclass = \"W" + std::to_string(i) + "\"\n";
   roundtrip::Installer built = roundtrip::BuildFromProjectText(text);
   ASSERT_EQ(built.error, "");
-  testpkg::ScopedHooks hooks;
+  testpkg::Log() = testpkg::TestLoadSystem();
   Bytes image;
   SetupState st;
   ASSERT_EQ(OpenInMemory(built.bytes, image, st), 0);

@@ -6,14 +6,13 @@
 
 #include "common/blowfish.h"
 #include "common/package_format.h"
-#include "fuzz_hooks.h"
 #include "package/archive_reader.h"
 
 namespace {
 
 struct Sink : ExtractionSink {
   uint32_t sum = 0;
-  int HandleFile(SetupState&, const FileRecord& r) override {
+  int HandleFile(const FileRecord& r) override {
     // Touch every byte the record hands out.
     for (uint32_t i = 0; i < r.size; ++i) sum += r.data[i];
     sum += uint32_t(r.name.Length() + r.description.Length() + r.icon.Length() + r.arguments.Length() +
@@ -25,11 +24,11 @@ struct Sink : ExtractionSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InstallFuzzHooks();
   if (size < 10) return 0;
-  SetupState st;
+  PackageHeader st;
+  uint64_t productFlags = 0;
   uint8_t flags = data[0];
-  if (flags & 1) st.ProductFlags |= FlagMask(kFlagCompressedBlocks);
+  if (flags & 1) productFlags |= FlagMask(kFlagCompressedBlocks);
   if (flags & 2) {
     st.ProductFlags2 |= uint32_t(FlagMask(kFlags2Enciphered));
     BlowfishSetKey(st.blowfishState, data + 1, kPackageKeyBytes);
@@ -43,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.fileSizes = sizes.data();
   std::vector<uint8_t> archive(data + at, data + size);
   Sink sink;
-  ExtractFiles(st, archive.data(), archive.size(), sink);
+  ExtractFiles(st, productFlags, archive.data(), archive.size(), sink);
   return 0;
 }

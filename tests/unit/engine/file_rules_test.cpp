@@ -12,7 +12,7 @@
 #include "common/package_format.h"
 #include "engine/install_log.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 namespace {
 

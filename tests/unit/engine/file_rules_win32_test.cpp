@@ -15,7 +15,7 @@
 #include "engine/file_rules.h"
 #include "engine/install_log.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 namespace {
 

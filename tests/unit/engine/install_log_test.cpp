@@ -9,7 +9,7 @@
 #include "common/package_format.h"
 #include "core/date_time.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 #include "platform/os_version.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/path.h"
 #include "engine/install_log.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 #include "platform/os_version.h"
 
 namespace {

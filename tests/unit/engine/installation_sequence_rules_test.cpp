@@ -7,7 +7,7 @@
 
 #include "common/package_format.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 namespace {
 

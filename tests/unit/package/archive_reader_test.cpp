@@ -7,7 +7,6 @@
 #include "package/inflate.h"
 
 #include "package_writer.h"
-#include "test_state.h"
 
 using namespace testpkg;
 
@@ -19,9 +18,9 @@ struct Collector : ExtractionSink {
   std::vector<uint32_t> uiLevels;
   int texts = 0;
   int failWith = 0;
-  void ProgressText(const String&) override { ++texts; }
+  void ReadingBlock() override { ++texts; }
   void ProgressPosition(int p) override { positions.push_back(p); }
-  int HandleFile(SetupState&, const FileRecord& r) override {
+  int HandleFile(const FileRecord& r) override {
     names.push_back(r.name.Text());
     data.push_back(std::string(reinterpret_cast<const char*>(r.data), r.size));
     icons.push_back(r.icon.Text());
@@ -30,12 +29,17 @@ struct Collector : ExtractionSink {
   }
 };
 
+// The header's part of the archive, and the settings' flags.
+struct ArchiveState : PackageHeader {
+  uint64_t ProductFlags = 0;
+};
+
 // The archive state of one test: files, their sizes, the cipher.
 struct Archive {
   std::vector<File> files;
   Bytes sizes;
   Bytes bytes;
-  SetupState st;
+  ArchiveState st;
 
   explicit Archive(std::vector<File> f, uint64_t flags = 0, bool encipher = false) : files(std::move(f)) {
     Writer w;
@@ -64,7 +68,7 @@ struct Archive {
       from = to;
     }
   }
-  int Run(Collector& c) { return ExtractFiles(st, bytes.data(), bytes.size(), c); }
+  int Run(Collector& c) { return ExtractFiles(st, st.ProductFlags, bytes.data(), bytes.size(), c); }
 };
 
 std::vector<File> ThreeFiles() {
@@ -78,7 +82,6 @@ std::vector<File> ThreeFiles() {
 }  // namespace
 
 TEST(ExtractFiles, EveryBlockFormHandsOverTheSameRecords) {
-  ScopedHooks hooks;
   struct Form {
     bool compress, encipher;
   } const forms[] = {{false, false}, {true, false}, {false, true}, {true, true}};
@@ -100,7 +103,6 @@ TEST(ExtractFiles, EveryBlockFormHandsOverTheSameRecords) {
 }
 
 TEST(ExtractFiles, ARecordSpanningThreeBlocks) {
-  ScopedHooks hooks;
   Archive a(ThreeFiles());
   Bytes stream = RecordStream(a.files);
   size_t firstLen = 4 + RecordBody(a.files[0]).size();
@@ -113,7 +115,6 @@ TEST(ExtractFiles, ARecordSpanningThreeBlocks) {
 }
 
 TEST(ExtractFiles, NoFilesAndAnEmptyArchive) {
-  ScopedHooks hooks;
   Archive a({});
   Collector c;
   EXPECT_EQ(a.Run(c), 0);
@@ -121,13 +122,13 @@ TEST(ExtractFiles, NoFilesAndAnEmptyArchive) {
 }
 
 TEST(ExtractFiles, EveryBrokenRuleHasItsCode) {
-  ScopedHooks hooks;
   struct Case {
     int code;
     std::function<void(Archive&)> breakIt;
   } const cases[] = {
       {61, [](Archive& a) { a.bytes = {0, 0, 0, 0, 0x9D, 0xBC, 0xE2, 0x79}; }},
-      {61, [](Archive& a) { a.bytes[3] = 0x80; }},  // negative length
+      {63, [](Archive& a) { a.bytes[3] = 0x80; }},  // 2^31 and more is a length, not a negative number
+      {63, [](Archive& a) { a.bytes[3] = 0xFF; }},
       {63, [](Archive& a) { a.bytes[0] += 1; }},
       {62, [](Archive& a) { a.bytes[4] ^= 1; }},
       {62, [](Archive& a) { a.bytes[20] ^= 1; }},
@@ -154,7 +155,6 @@ TEST(ExtractFiles, EveryBrokenRuleHasItsCode) {
 }
 
 TEST(ExtractFiles, TheHandlerCanStopTheWalk) {
-  ScopedHooks hooks;
   Archive a(ThreeFiles());
   a.Blocks({});
   Collector c;
@@ -165,7 +165,6 @@ TEST(ExtractFiles, TheHandlerCanStopTheWalk) {
 
 // zlib without working memory: the one way a block cannot be inflated.
 TEST(ExtractFiles, BlockThatCannotBeInflatedIs60) {
-  ScopedHooks hooks;
   Archive a(ThreeFiles(), FlagMask(kFlagCompressedBlocks));
   a.Blocks({});
   Collector ok;

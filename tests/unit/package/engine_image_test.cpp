@@ -7,9 +7,7 @@
 #include "common/checksum.h"
 #include "package/archive_reader.h"
 #include "package/file_date.h"
-#include "package/open_package.h"
 #include "package_writer.h"
-#include "test_state.h"
 
 using namespace testpkg;
 
@@ -52,11 +50,6 @@ bool ReadBytes(void* context, int64_t position, void* out, int32_t n) {
   return true;
 }
 
-struct Quiet : ExtractionSink {
-  std::vector<int> positions;
-  void ProgressPosition(int p) override { positions.push_back(p); }
-  int HandleFile(SetupState&, const FileRecord&) override { return 0; }
-};
 
 }  // namespace
 
@@ -96,30 +89,30 @@ TEST(FindPackageSection, FindsTheSectionAndReportsBrokenTables) {
 
 TEST(EngineImage, ChecksumFromAfterThePeChecksumField) {
   Bytes engine = FakeEngine();
-  SetupState st;
-  st.peHeaderPosition = kPe;
+  PackageSection s;
+  s.peHeaderPosition = kPe;
+  PackageHeader h;
   String before(reinterpret_cast<const char*>(engine.data()), 0xA00);
-  st.engineChecksum = PackageChecksum(engine.data() + kPe + 92, 0xA00 - kPe - 92);
-  EXPECT_EQ(VerifyEngineImage(st, before), 0);  // bit 32 clear: not checked at all
-  st.ProductFlags = FlagMask(kFlagVerifyEngineImage);
-  EXPECT_EQ(VerifyEngineImage(st, before), 0);
+  h.engineChecksum = PackageChecksum(engine.data() + kPe + 92, 0xA00 - kPe - 92) ^ 1;
+  EXPECT_EQ(VerifyEngineImage(s, h, 0, before), 0);  // without the flag: not checked at all
+  h.engineChecksum ^= 1;
+  const uint64_t verify = FlagMask(kFlagVerifyEngineImage);
+  EXPECT_EQ(VerifyEngineImage(s, h, verify, before), 0);
   before.Data()[kPe + 91] ^= 1;  // the PE checksum field is not covered
-  EXPECT_EQ(VerifyEngineImage(st, before), 0);
+  EXPECT_EQ(VerifyEngineImage(s, h, verify, before), 0);
   before.Data()[kPe + 92] ^= 1;
-  EXPECT_EQ(VerifyEngineImage(st, before), 40);
+  EXPECT_EQ(VerifyEngineImage(s, h, verify, before), 40);
 }
 
 TEST(EngineImage, UninstallerImageDropsTheSectionAndStaysValid) {
   Bytes engine = FakeEngine();
   PackageSection s;
   ASSERT_EQ(FindPackageSection(ReadBytes, &engine, int64_t(engine.size()), s), 0);
-  SetupState st;
-  StorePackageSection(st, s, nullptr);
   String before(reinterpret_cast<const char*>(engine.data()), 0xA00);
   String trailing(reinterpret_cast<const char*>(engine.data()) + 0xC00, 16);
-  MakeUninstallerImage(st, before, trailing);
-  const uint8_t* img = reinterpret_cast<const uint8_t*>(st.uninstallerImage.Data());
-  ASSERT_EQ(st.uninstallerImageSize, 0xA00 + 16);
+  MakeUninstallerImage(s, before, trailing);
+  const uint8_t* img = reinterpret_cast<const uint8_t*>(before.Data());
+  ASSERT_EQ(before.Length(), 0xA00 + 16);
   EXPECT_EQ(img[kPe + 6], 3);
   EXPECT_EQ(Get32(img + kPe + 32), 0x600u);
   EXPECT_EQ(Get32(img + kPe + 80), 0x4000u);  // end of .rsrc, aligned
@@ -129,29 +122,24 @@ TEST(EngineImage, UninstallerImageDropsTheSectionAndStaysValid) {
   EXPECT_EQ(memcmp(img + 0xA00, engine.data() + 0xC00, 16), 0);  // trailer follows directly
 }
 
-TEST(EngineImage, ArchiveChecksAndProgress) {
-  ScopedHooks hooks;
+TEST(EngineImage, ArchivePlaceAndChecksum) {
   Bytes section(100, 7);
-  SetupState st;
-  st.packageBase = section.data();
-  st.packageSize = 100;
+  PackageHeader st;
   st.archiveOffset = 60;
   st.archiveEnd = 100;
   st.archiveLength = 40;
   const uint8_t* archive = nullptr;
   size_t length = 0;
-  ASSERT_EQ(ArchiveInSection(st, archive, length), 0);
+  ASSERT_EQ(ArchiveInSection(st, section.data(), 100, archive, length), 0);
   EXPECT_EQ(archive, section.data() + 60);
   st.archiveChecksum = PackageChecksum(archive, length);
-  Quiet q;
-  EXPECT_EQ(CheckArchive(st, archive, length, q), 0);
-  EXPECT_EQ(q.positions, (std::vector<int>{21, 26}));
+  EXPECT_EQ(VerifyArchiveChecksum(st, archive, length), 0);
   st.archiveChecksum ^= 1;
-  EXPECT_EQ(CheckArchive(st, archive, length, q), 55);
+  EXPECT_EQ(VerifyArchiveChecksum(st, archive, length), 55);
   st.archiveLength = 39;
-  EXPECT_EQ(ArchiveInSection(st, archive, length), 46);
+  EXPECT_EQ(ArchiveInSection(st, section.data(), 100, archive, length), 46);
   st.archiveLength = 140, st.archiveEnd = 200;  // claims more than the section holds
-  EXPECT_EQ(ArchiveInSection(st, archive, length), 46);
+  EXPECT_EQ(ArchiveInSection(st, section.data(), 100, archive, length), 46);
 }
 
 TEST(PackageFileDate, OrderAndText) {
@@ -169,18 +157,4 @@ TEST(PackageFileDate, OrderAndText) {
   nextYear.year = 2021, nextYear.month = 1;
   EXPECT_LT(ComparePackageFileDates(late, nextYear), 0);
   EXPECT_STREQ(PackageFileDateText(early).Text(), "2020/5/06 1:02:03");
-}
-
-TEST(SelfPathFromCommandLine, FirstWordOrQuotedSegment) {
-  struct Case {
-    const char* line;
-    const char* path;
-  } const cases[] = {
-      {"  ", "C:\\own.exe"},
-      {"setup /a", "setup.EXE"},
-      {"setup.exe /a", "setup.exe"},
-      {"\"C:\\My Dir\\setup\" /u:\"x\"", "C:\\My Dir\\setup.EXE"},
-      {"  \"C:\\a b\\s.exe\"", "C:\\a b\\s.exe"},
-  };
-  for (const Case& c : cases) EXPECT_STREQ(SelfPathFromCommandLine(c.line, "C:\\own.exe").Text(), c.path) << c.line;
 }

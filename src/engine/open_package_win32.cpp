@@ -3,12 +3,11 @@
 #include "common/package_format.h"
 #include "core/disk_file.h"
 #include "core/fatal.h"
+#include "engine/corrupt_package.h"
+#include "engine/load_package.h"
+#include "engine/open_package.h"
 #include "engine/setup_state.h"
-#include "package/archive_reader.h"
-#include "package/corrupt_package.h"
 #include "package/engine_image.h"
-#include "package/open_package.h"
-#include "package/package_header.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ void Check(SetupState& state, int code) {
 
 }  // namespace
 
-void OpenPackage(SetupState& state) {
+void OpenPackage(SetupState& state, LoadSystem& system) {
   String path = SelfPathFromCommandLine(GetCommandLineA(), ModuleFileName().Text());
   DiskFile* file = new DiskFile;
   FileError error = file->Open(path.Text(), kModeReadShared);
@@ -45,7 +44,7 @@ void OpenPackage(SetupState& state) {
   state.selfFile = file;
   state.selfFileSize = file->Size();
 
-  PackageSection section;
+  PackageSection& section = state.section;
   int code = FindPackageSection(ReadAt, file, state.selfFileSize, section);
   if (code == kNoPackageSection) {
     Fatal("%s",
@@ -55,10 +54,11 @@ void OpenPackage(SetupState& state) {
   }
   Check(state, code);
   if (!file->Seek(section.rawPosition)) ReportCorruptPackage(state, kCorruptCannotSeekSection);
-  StorePackageSection(state, section, reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr)));
+  state.packageBase = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr)) + section.virtualAddress;
+  state.packageSize = MappedPackageSize(section);
 
   String version;
-  code = LoadPackage(state, version);
+  code = LoadPackage(state, version, system);
   if (code == kPackageVersionMismatch) Fatal("%s", VersionMismatchText(state, version).Text());
   Check(state, code);
 }
@@ -66,29 +66,31 @@ void OpenPackage(SetupState& state) {
 void CheckEngineImage(SetupState& state) {
   DiskFile& file = *state.selfFile;
   String before;
-  before.SetLength(int32_t(state.packageFileOffset));
+  before.SetLength(int32_t(state.section.rawPosition));
   if (!file.Seek(0) || !file.Read(before.Data(), before.Length())) ReportCorruptPackage(state, kCorruptImageUnreadable);
-  Check(state, VerifyEngineImage(state, before));
+  Check(state, VerifyEngineImage(state.section, state, state.ProductFlags, before));
   if (!HasFlag(state.ProductFlags2, kFlags2MakeUninstallerImage)) {
     state.uninstallerImageSize = state.selfFileSize;
     return;
   }
   String trailing;
-  int64_t after = state.selfFileSize - state.packageFileOffset - state.packageRawSize;
+  int64_t after = state.selfFileSize - state.section.rawPosition - state.section.rawSize;
   if (after > 0) {
     trailing.SetLength(int32_t(after));
-    if (!file.Seek(state.packageFileOffset + state.packageRawSize) || !file.Read(trailing.Data(), trailing.Length())) {
+    if (!file.Seek(int64_t(state.section.rawPosition) + state.section.rawSize) || !file.Read(trailing.Data(), trailing.Length())) {
       ReportCorruptPackage(state, kCorruptTrailerUnreadable);
     }
   }
-  MakeUninstallerImage(state, before, trailing);
+  MakeUninstallerImage(state.section, before, trailing);
+  state.uninstallerImage = static_cast<String&&>(before);
+  state.uninstallerImageSize = state.uninstallerImage.Length();
 }
 
-void LocateArchive(SetupState& state, ExtractionSink& progress, const uint8_t*& archive, size_t& length) {
+void LocateArchive(SetupState& state, const uint8_t*& archive, size_t& length) {
   if (!state.archiveAtEnd) {
-    Check(state, ArchiveInSection(state, archive, length));
+    Check(state, ArchiveInSection(state, state.packageBase, state.packageSize, archive, length));
   } else {
-    int64_t position = state.packageFileOffset + state.archiveOffset;
+    int64_t position = int64_t(state.section.rawPosition) + state.archiveOffset;
     int64_t size = state.selfFileSize - position;
     if (size != state.archiveLength) ReportCorruptPackage(state, kCorruptArchiveLengthDiffers);
     state.archiveBuffer.SetLength(int32_t(size));
@@ -99,5 +101,4 @@ void LocateArchive(SetupState& state, ExtractionSink& progress, const uint8_t*& 
     archive = reinterpret_cast<const uint8_t*>(state.archiveBuffer.Data());
     length = size_t(size);
   }
-  Check(state, CheckArchive(state, archive, length, progress));
 }

@@ -4,15 +4,15 @@
 #include "core/disk_file.h"
 #include "core/file_system.h"
 #include "core/path.h"
+#include "common/message_numbers.h"
+#include "engine/corrupt_package.h"
+#include "engine/install_log.h"
+#include "engine/messages.h"
+#include "engine/reboot_ops.h"
 #include "engine/setup_state.h"
-#include "package/corrupt_package.h"
-#include "package/language_table.h"
-#include "package/package_hooks.h"
-#include "package/write_installed_file.h"
+#include "engine/write_installed_file.h"
 
 namespace {
-
-InstallLogSink gLogSink = nullptr;
 
 const uint32_t kClearOnFailure = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -48,8 +48,6 @@ bool DrivePresent(const char* path) {
 
 }  // namespace
 
-void SetInstallLogSink(InstallLogSink sink) { gLogSink = sink; }
-
 WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_t* data, int64_t size,
                                const PackageFileDate& date, String& failures, uint32_t attributes,
                                bool existedBefore) {
@@ -61,7 +59,7 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
       if (HasFlag(state.ProductFlags, kFlagVerifyWrittenFiles) && !HasSameContent(path, data, size)) {
         if (attempt < 3) continue;
         SetLastError(0);
-        failures.AppendFormat("%s %s\r\n%s\r\n\r\n", Message(state, 31).Text(), path, SystemErrorText(0).Text());
+        failures.AppendFormat("%s %s\r\n%s\r\n\r\n", Message(state, kMsgWriteFailed).Text(), path, SystemErrorText(0).Text());
         return result;
       }
       if (date.HasDate() && date.HasTime()) SetTimes(path, date);
@@ -78,7 +76,7 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
   }
 
   String text("\r\n");
-  text.Append(Message(state, 31));
+  text.Append(Message(state, kMsgWriteFailed));
   text.AppendChar(' ');
   text.Append(path);
   text.Append("\r\n");
@@ -90,13 +88,10 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
     text.AppendFormat("Drive %c: is not present.\r\n", DriveLetter(path));
   }
   if ((existedBefore || HasFlag(state.ProductFlags, kFlagReplaceNewFilesAtRestart)) && present &&
-      error != ERROR_INVALID_NAME && CurrentPackageHooks().replaceAtRestart(state, path, data, size, date, text)) {
+      error != ERROR_INVALID_NAME && ReplaceAtRestart(path, data, size, &date, text)) {
     state.ProductFlags |= FlagMask(kFlagRestartNeeded);
-    if (gLogSink) {
-      gLogSink(state, text);
-    } else {
-      failures.Append(text);
-    }
+    // A file handed over for restart-time replacement is logged, not reported.
+    LogText(text);
     result.replacedAtRestart = true;
     return result;
   }

@@ -1,11 +1,11 @@
-#include "ui/message_box.h"
+#include "engine/message_box.h"
 
 #include <windows.h>
 
 #include "common/package_format.h"
 #include "core/string.h"
 #include "engine/setup_state.h"
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 namespace {
 

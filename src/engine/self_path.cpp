@@ -1,5 +1,5 @@
 #include "core/path.h"
-#include "package/open_package.h"
+#include "engine/open_package.h"
 
 String SelfPathFromCommandLine(const char* commandLine, const char* moduleFileName) {
   String line(commandLine ? commandLine : "");

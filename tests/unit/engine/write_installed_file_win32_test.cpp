@@ -1,4 +1,4 @@
-#include "package/write_installed_file.h"
+#include "engine/write_installed_file.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -49,11 +49,14 @@ TEST(WriteInstalledFile, WritesIntoMissingFoldersWithDateAndAttributes) {
   FileTimeToSystemTime(&info.ftCreationTime, &written);
   EXPECT_EQ(written.wYear, 2001);
 
-  // Read-only now: without bit 19 the write fails three times; with it the
-  // attribute is cleared after the first failure and the second try works.
-  r = WriteInstalledFile(st, path.Text(), data, 3, PackageFileDate(), failures, kKeepAttributes, true);
+  // Read-only now: without kFlagClearAttributesOnFailure the write fails
+  // three times; with it the attribute is cleared after the first failure and
+  // the second try works. (A file that did not exist before the installation
+  // is not handed to the restart-time replacement, which would leave a
+  // pending move in the system.)
+  r = WriteInstalledFile(st, path.Text(), data, 3, PackageFileDate(), failures, kKeepAttributes, false);
   EXPECT_FALSE(r.written);
-  EXPECT_FALSE(r.replacedAtRestart);  // the replacement is not there yet
+  EXPECT_FALSE(r.replacedAtRestart);
   EXPECT_FALSE(failures.IsEmpty());
   st.ProductFlags |= FlagMask(kFlagClearAttributesOnFailure);
   failures.Clear();

@@ -1,11 +1,11 @@
-#include "package/language_table.h"
+#include "engine/messages.h"
 
 #include <gtest/gtest.h>
 
-#include "package/corrupt_package.h"
+#include "engine/corrupt_package.h"
+#include "engine/setup_state.h"
 #include "package/package_reader.h"
-#include "package_writer.h"
-#include "test_state.h"
+#include "../package/package_writer.h"
 
 using namespace testpkg;
 
@@ -20,7 +20,7 @@ int Load(SetupState& st, const std::vector<std::string>& names, const std::vecto
   static Bytes keep;
   keep = w.b;
   PackageReader r(keep.data(), keep.size());
-  return LoadLanguageTable(r, st);
+  return LoadLanguageTable(r, st.languages);
 }
 
 }  // namespace
@@ -28,28 +28,31 @@ int Load(SetupState& st, const std::vector<std::string>& names, const std::vecto
 TEST(LanguageTable, LastEnglishNameIsChosen) {
   SetupState st;
   ASSERT_EQ(Load(st, {"Deutsch", "English", "Fran\xE7" "ais", "English"}, {{"a", "b", "c", "d"}}), 0);
-  EXPECT_EQ(st.currentLanguage, 3);
+  EXPECT_EQ(st.languages.current, 3);
   EXPECT_STREQ(Message(st, 0).Text(), "d");
   SetupState other;
   ASSERT_EQ(Load(other, {"Deutsch", "english"}, {{"a", "b"}}), 0);
-  EXPECT_EQ(other.currentLanguage, 0);  // compared with case
+  EXPECT_EQ(other.languages.current, 0);  // compared with case
   SetLanguage(other, 1);
   EXPECT_STREQ(Message(other, 0).Text(), "b");
 }
 
 TEST(LanguageTable, LineBreaksBecomeCrLf) {
   SetupState st;
-  ASSERT_EQ(Load(st, {"English"}, {{"A\nB"}, {"A\n\rB"}, {"A\r\nB"}, {"\n\n"}, {"A\rB\n"}}), 0);
+  ASSERT_EQ(Load(st, {"English"}, {{"A\nB"}, {"A\n\rB"}, {"A\r\nB"}, {"\n\n"}, {"A\rB\n"}, {"A\r\n\r\nB"}, {"\n\r\n\r"}}), 0);
   EXPECT_STREQ(Message(st, 0).Text(), "A\r\nB");
   EXPECT_STREQ(Message(st, 1).Text(), "A\r\nB");
   EXPECT_STREQ(Message(st, 2).Text(), "A\r\nB");
   EXPECT_STREQ(Message(st, 3).Text(), "\r\n\r\n");
   EXPECT_STREQ(Message(st, 4).Text(), "A\rB\r\n");
+  EXPECT_STREQ(Message(st, 5).Text(), "A\r\n\r\nB");  // pairs already there stay, blank lines too
+  EXPECT_STREQ(Message(st, 6).Text(), "\r\n\r\n");
 }
 
 TEST(LanguageTable, PlaceholdersAndMissingMessages) {
-  ScopedHooks hooks;
   SetupState st;
+  st.windowsFolder = "C:\\Windows";
+  st.windowsFolderWide = String::FromW(u"C:\\Windows");
   st.productName = "Tool";
   st.productNameWide = String::FromW(u"Tool");
   st.productDescription = "The Tool";
@@ -77,14 +80,14 @@ TEST(LanguageTable, CountsAreChecked) {
     w.U8(uint8_t(c.languages)).I32(c.messages);
     PackageReader r(w.b.data(), w.b.size());
     SetupState st;
-    EXPECT_EQ(LoadLanguageTable(r, st), c.code) << c.languages << " " << c.messages;
+    EXPECT_EQ(LoadLanguageTable(r, st.languages), c.code) << c.languages << " " << c.messages;
   }
   // Valid counts, but the texts are missing: the table stops at the end.
   Writer w;
   w.U8(200).I32(10000).Text("English");
   PackageReader r(w.b.data(), w.b.size());
   SetupState st;
-  EXPECT_EQ(LoadLanguageTable(r, st), 32);
+  EXPECT_EQ(LoadLanguageTable(r, st.languages), 32);
 }
 
 TEST(LanguageTable, SetMessageGrowsTheFirstLanguage) {

@@ -3,20 +3,20 @@
 #include "core/string.h"
 
 struct SetupState;
-class ExtractionSink;
+class LoadSystem;
 
 // Opens the engine's file, finds `.setup`, reads the header and the settings
 // into `state`. Every failure ends the process (corrupt-package report, or
 // the fatal texts for no package, a version mismatch, an unopenable file).
-void OpenPackage(SetupState& state);
+void OpenPackage(SetupState& state, LoadSystem& system);
 
-// Verifies the engine's own bytes (ProductFlags bit 32) and prepares the
-// uninstaller image (ProductFlags2 bit 5). Failures end the process.
+// Verifies the engine's own bytes (kFlagVerifyEngineImage) and prepares the
+// uninstaller image (kFlags2MakeUninstallerImage). Failures end the process.
 void CheckEngineImage(SetupState& state);
 
 // The archive's bytes (in the section, or read from the end of the file)
-// after checking its length and checksum; failures end the process.
-void LocateArchive(SetupState& state, ExtractionSink& progress, const uint8_t*& archive, size_t& length);
+// after checking its length; failures end the process.
+void LocateArchive(SetupState& state, const uint8_t*& archive, size_t& length);
 
 // The path the engine opens itself by: the command line's first word
 // (quoted or up to a space), ".EXE" appended when it has no extension, or

@@ -1,12 +1,12 @@
-#include "package/settings_reader.h"
+#include "engine/load_package.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "common/checksum.h"
-#include "package_writer.h"
-#include "test_state.h"
+#include "../package/package_writer.h"
+#include "load_fixture.h"
 
 using namespace testpkg;
 
@@ -14,7 +14,7 @@ namespace {
 
 int Read(SetupState& st, const Bytes& block) {
   st.settingsWord = PackageChecksum(block.data(), block.size());
-  return ReadSettings(st, String(reinterpret_cast<const char*>(block.data()), int32_t(block.size())));
+  return LoadSettings(st, String(reinterpret_cast<const char*>(block.data()), int32_t(block.size())), Log());
 }
 
 std::string Narrow(const String& wide) {
@@ -25,8 +25,8 @@ std::string Narrow(const String& wide) {
 
 }  // namespace
 
-TEST(ReadSettings, ReadsEveryFieldInOrder) {
-  ScopedHooks hooks;
+TEST(LoadSettings, ReadsEveryFieldInOrder) {
+  Log() = TestLoadSystem();
   Settings s;
   s.productFlags = FlagMask(kFlagMasterProduct) | FlagMask(kFlagMakeUninstaller);
   s.readmes = {"Readme A", "Readme B"};
@@ -94,8 +94,8 @@ TEST(ReadSettings, ReadsEveryFieldInOrder) {
   EXPECT_EQ(Log().backgroundWindows, 1);
 }
 
-TEST(ReadSettings, LoadTimeDerivations) {
-  ScopedHooks hooks;
+TEST(LoadSettings, LoadTimeDerivations) {
+  Log() = TestLoadSystem();
   struct Case {
     std::function<void(Settings&, SetupState&)> setup;
     std::function<void(const SetupState&)> check;
@@ -168,7 +168,7 @@ TEST(ReadSettings, LoadTimeDerivations) {
   int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(i++);
-    Log() = HookLog();
+    Log() = TestLoadSystem();
     Settings s;
     SetupState st;
     c.setup(s, st);
@@ -177,8 +177,8 @@ TEST(ReadSettings, LoadTimeDerivations) {
   }
 }
 
-TEST(ReadSettings, EveryBrokenRuleHasItsCode) {
-  ScopedHooks hooks;
+TEST(LoadSettings, EveryBrokenRuleHasItsCode) {
+  Log() = TestLoadSystem();
   struct Case {
     int code;
     std::function<void(Settings&)> breakIt;
@@ -209,19 +209,19 @@ TEST(ReadSettings, EveryBrokenRuleHasItsCode) {
   }
 }
 
-TEST(ReadSettings, ChecksumIsCheckedAfterFieldSix) {
-  ScopedHooks hooks;
+TEST(LoadSettings, ChecksumIsCheckedAfterFieldSix) {
+  Log() = TestLoadSystem();
   Bytes block = SettingsBlock(Settings());
   SetupState st;
   st.settingsWord = PackageChecksum(block.data(), block.size()) + 1;
-  EXPECT_EQ(ReadSettings(st, String(reinterpret_cast<const char*>(block.data()), int32_t(block.size()))), 25);
+  EXPECT_EQ(LoadSettings(st, String(reinterpret_cast<const char*>(block.data()), int32_t(block.size())), Log()), 25);
   EXPECT_EQ(Log().backgroundWindows, 1);  // the window comes before the check
   EXPECT_STREQ(st.TaskbarText.Text(), "Taskbar");
   EXPECT_EQ(st.stageMinimumTime, 0);  // nothing after it was read
 }
 
-TEST(ReadSettings, ABlockThatEndsEarlyFailsALaterRule) {
-  ScopedHooks hooks;
+TEST(LoadSettings, ABlockThatEndsEarlyFailsALaterRule) {
+  Log() = TestLoadSystem();
   Bytes full = SettingsBlock(Settings());
   // Every cut point: zeros are read past the end, so a count rule or the
   // end marker rejects the block; nothing is read outside it (ASan).

@@ -1,0 +1,26 @@
+// The package's messages as the engine shows them: in the chosen language,
+// with <product>, <description> and <os> replaced (ignoring case).
+#pragma once
+#include "common/message_numbers.h"
+#include "core/string.h"
+#include "package/language_table.h"
+
+struct SetupState;
+
+// Message n, its placeholders replaced in the stored text itself. An empty
+// text when n is out of range or the language has no entry.
+const String& Message(SetupState& state, int32_t n);
+// The same as a new UTF-16 String (system ANSI code page), placeholders
+// replaced with their UTF-16 values.
+String MessageCopy(SetupState& state, int32_t n);
+// Message n, UTF-16, with its conversions filled (FillMessage).
+String MessageWith(SetupState& state, int n, const MessageArg* args, int count);
+String MessageWith(SetupState& state, int n, const MessageArg& arg);
+
+// Replaces the three placeholders in an 8-bit / UTF-16 text.
+void ReplacePlaceholders(SetupState& state, String& text);
+void ReplacePlaceholdersW(SetupState& state, String& text);
+
+void SetLanguage(SetupState& state, int32_t index);
+// Sets message n of the first language (see the language table's SetMessage).
+void SetMessage(SetupState& state, int32_t n, const String& text);
