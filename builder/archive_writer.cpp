@@ -25,7 +25,7 @@ Bytes FileRecord(const FileEntry& f, const Bytes& data) {
   w.Text(f.arguments);
   w.Text(f.destination);
   w.Text(f.workingDir);
-  if (f.kind == kFileKindInstallerPackage) w.U32(f.uiLevel);
+  if (f.kind == kFileMsiPackage) w.U32(f.uiLevel);
   w.Raw(data);
   w.U32(PackageChecksum(data.data(), data.size()));
   return std::move(w.bytes());

@@ -331,7 +331,7 @@ void ReadArchive(Reading& r, const uint8_t* archive, size_t length, const Blowfi
     e.arguments = in.Text();
     e.destination = in.Text();
     e.workingDir = in.Text();
-    if (e.kind == kFileKindInstallerPackage) e.uiLevel = in.U32();
+    if (e.kind == kFileMsiPackage) e.uiLevel = in.U32();
     std::string who = "file record " + std::to_string(i + 1) + " (\"" + e.name + "\")";
     if (e.name.empty()) r.Problem("file record " + std::to_string(i + 1) + " has an empty name", kCorruptEmptyFileName);
     if (e.kind == 2 || e.kind == 3 || e.kind > kMaxFileKind) r.Problem(who + " has the invalid kind " + std::to_string(e.kind), kCorruptFileKind);

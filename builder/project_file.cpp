@@ -816,7 +816,7 @@ void LoadFiles(Loader& l, Table& top) {
     if (!appletName.empty() && k != 12) t.Fail("applet_name", "only applets have an applet name");
     if (!version.empty() && !(k >= 6 && k <= 9)) t.Fail("version", "only system, com-server, type-library and versioned files carry a version");
     if ((proto.flags & kFileFlagIconMask) && k != 0) t.Fail("flags", "file shortcuts are made for ordinary files only");
-    if (t.Has("ui_level") && k != kFileKindInstallerPackage) t.Fail("ui_level", "only installer packages have a user-interface level");
+    if (t.Has("ui_level") && k != kFileMsiPackage) t.Fail("ui_level", "only installer packages have a user-interface level");
     if (!proto.icon.empty() && !(proto.flags & kFileFlagIconMask)) {
       t.Fail("icon", "an icon is stored only with the desktop-shortcut or start-menu-shortcut flag");
     }

@@ -67,14 +67,27 @@ const int kInflatePiece = 16384;
 // The 4-byte length never straddles two blocks.
 // Record body: name, u32 kind, u32 flags, u32 attributes, 24-byte date,
 // description, [icon: only with file flag bit 0 or 1], arguments, destination,
-// working directory, [u32 UI level: only kind kFileKindInstallerPackage],
+// working directory, [u32 UI level: only kind kFileMsiPackage],
 // data (size from the header's list), u32 checksum of the data.
 const uint32_t kKeepAttributes = 0xFFFFFFFFu;
 const uint32_t kSettableAttributes = 0x1127u;  // RO, hidden, system, archive, temp, not indexed
 const int kFileDateBytes = 24;
 const uint32_t kFileFlagIconMask = 0x3u;  // file flag bits 0 and 1 carry an icon text
-const uint32_t kFileKindInstallerPackage = 11;
-const uint32_t kMaxFileKind = 12;
+// The file kinds of a record; 2 and 3 are not kinds.
+enum FileKind : uint32_t {
+  kFileOrdinary = 0,
+  kFileShared = 1,
+  kFileFont = 4,
+  kFileStartup = 5,
+  kFileSystem = 6,
+  kFileComServer = 7,
+  kFileTypeLibrary = 8,
+  kFileVersioned = 9,
+  kFileDriver = 10,
+  kFileMsiPackage = 11,  // an installer package, with a user-interface level
+  kFileApplet = 12,
+};
+const uint32_t kMaxFileKind = kFileApplet;
 
 // ---- ProductFlags2 (header item 3), bit numbers --------------------------------
 enum ProductFlag2Bit : int {

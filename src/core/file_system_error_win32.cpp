@@ -30,6 +30,6 @@ String SystemErrorTextW(uint32_t code) {
 
 String SystemErrorText(uint32_t code) {
   String wide = SystemErrorTextW(code), text;
-  FromWide(wide.TextW(), wide.LengthW(), text, -1, true);
+  FromWide(wide.TextW(), wide.LengthW(), text, kCodePageAnsi, true);
   return text;
 }

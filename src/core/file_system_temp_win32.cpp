@@ -75,7 +75,7 @@ bool MakeTemporaryFileW(const wchar16* directory, const wchar16* extension, Stri
 
 bool MakeTemporaryFile(const char* directory, const char* extension, String& path, bool fallBack) {
   String dir, ext, wide;
-  if (!PathToWide(directory, dir) || !ToWide(extension, kToEnd, ext, -1)) {
+  if (!PathToWide(directory, dir) || !ToWide(extension, kToEnd, ext, kCodePageAnsi)) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }

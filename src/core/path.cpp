@@ -126,8 +126,8 @@ String Join(const C* dir, int32_t dn, const C* name, int32_t nn) {
 String Utf8Body(const char* path) {
   if (path[0] == '|') return String(path + 1);
   String wide, utf8;
-  ToWide(path, kToEnd, wide, -1);
-  FromWide(wide.TextW(), wide.LengthW(), utf8, 65001);
+  ToWide(path, kToEnd, wide, kCodePageAnsi);
+  FromWide(wide.TextW(), wide.LengthW(), utf8, kCodePageUtf8);
   return utf8;
 }
 
@@ -237,19 +237,19 @@ void KeepName(String& path) {
 }  // namespace
 
 bool PathToWide(const char* path, String& wide, int32_t codePage) {
-  if (path && path[0] == '|') return ToWide(path + 1, kToEnd, wide, 65001);
+  if (path && path[0] == '|') return ToWide(path + 1, kToEnd, wide, kCodePageUtf8);
   return ToWide(path, kToEnd, wide, codePage);
 }
 
 String PathFromWide(const wchar16* path, int32_t units) {
   if (units == kToEnd) units = LengthOfW(path);
   String ansi, back;
-  if (FromWide(path, units, ansi, -1, true) && ToWide(ansi.Text(), ansi.Length(), back, -1) &&
+  if (FromWide(path, units, ansi, kCodePageAnsi, true) && ToWide(ansi.Text(), ansi.Length(), back, kCodePageAnsi) &&
       back.LengthW() == units && (units == 0 || memcmp(back.TextW(), path, size_t(units) * 2) == 0))
     return ansi;
   String out("|");
   String utf8;
-  FromWide(path, units, utf8, 65001);
+  FromWide(path, units, utf8, kCodePageUtf8);
   out.Append(utf8);
   return out;
 }

@@ -7,7 +7,7 @@
 #include "core/types.h"
 
 // 8-bit path (`|`-UTF-8 or `codePage`, -1 = ANSI) to UTF-16.
-bool PathToWide(const char* path, String& wide, int32_t codePage = -1);
+bool PathToWide(const char* path, String& wide, int32_t codePage = kCodePageAnsi);
 // UTF-16 path to its 8-bit form: plain ANSI when that round-trips, else `|`
 // and UTF-8.
 String PathFromWide(const wchar16* path, int32_t units = kToEnd);

@@ -24,6 +24,6 @@ bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage
     out = String(bytes + 2, length - 2);
     return true;
   }
-  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return ToWide(bytes + 3, length - 3, out, 65001);
+  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return ToWide(bytes + 3, length - 3, out, kCodePageUtf8);
   return ToWide(bytes, length, out, codePage);
 }

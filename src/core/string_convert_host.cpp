@@ -14,7 +14,7 @@ const wchar16 k1252[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-int32_t SystemCodePage(int32_t codePage) { return codePage == -1 || codePage == 0 ? 1252 : codePage; }
+int32_t SystemCodePage(int32_t codePage) { return codePage == -1 || codePage == 0 ? kCodePageWindows1252 : codePage; }
 
 // Appends the units of one UTF-8 sequence; false for an invalid one.
 bool DecodeUtf8(const unsigned char*& p, const unsigned char* end, wchar16*& out) {
@@ -106,7 +106,7 @@ bool ToWide(const char* source, int32_t length, String& out, int32_t codePage) {
     return true;
   }
   codePage = SystemCodePage(codePage);
-  if (codePage != 65001 && codePage != 1252 && codePage != 28591) {
+  if (codePage != kCodePageUtf8 && codePage != kCodePageWindows1252 && codePage != kCodePageLatin1) {
     out = static_cast<String&&>(wide);
     return false;
   }
@@ -115,7 +115,7 @@ bool ToWide(const char* source, int32_t length, String& out, int32_t codePage) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(source);
   const unsigned char* end = p + length;
   while (p < end) {
-    if (codePage == 65001) {
+    if (codePage == kCodePageUtf8) {
       if (!DecodeUtf8(p, end, w)) {
         out = String();
         return false;
@@ -123,7 +123,7 @@ bool ToWide(const char* source, int32_t length, String& out, int32_t codePage) {
       continue;
     }
     unsigned c = *p++;
-    *w++ = codePage == 1252 && c >= 0x80 && c <= 0x9F ? k1252[c - 0x80] : wchar16(c);
+    *w++ = codePage == kCodePageWindows1252 && c >= 0x80 && c <= 0x9F ? k1252[c - 0x80] : wchar16(c);
   }
   wide.SetLengthW(int32_t(w - wide.DataW()));
   out = static_cast<String&&>(wide);
@@ -140,15 +140,15 @@ bool FromWide(const wchar16* source, int32_t units, String& out, int32_t codePag
   codePage = SystemCodePage(codePage);
   if (codePage == 1200) {
     narrow.AssignW(source, units);
-  } else if (codePage == 65001) {
+  } else if (codePage == kCodePageUtf8) {
     EncodeUtf8(source, units, narrow);
-  } else if (codePage == 1252 || codePage == 28591) {
+  } else if (codePage == kCodePageWindows1252 || codePage == kCodePageLatin1) {
     // Characters without a byte become '?', with or without the option,
     // as they do through the system.
     narrow.SetLength(units);
     for (int32_t i = 0; i < units; i++) {
       wchar16 c = source[i];
-      narrow.Data()[i] = codePage == 1252 ? To1252(c) : (c <= 0xFF ? char(c) : '?');
+      narrow.Data()[i] = codePage == kCodePageWindows1252 ? To1252(c) : (c <= 0xFF ? char(c) : '?');
     }
   } else {
     out = static_cast<String&&>(narrow);

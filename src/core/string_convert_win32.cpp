@@ -53,7 +53,7 @@ bool FromWide(const wchar16* source, int32_t units, String& out, int32_t codePag
   UINT page = UINT(SystemCodePage(codePage));
   DWORD flags = defaultChar ? WC_COMPOSITECHECK | WC_DEFAULTCHAR : WC_COMPOSITECHECK;
   const char* fill = defaultChar ? "?" : nullptr;
-  if (page == 65000 || page == 65001) {
+  if (page == kCodePageUtf7 || page == kCodePageUtf8) {
     flags = 0;
     fill = nullptr;
   }

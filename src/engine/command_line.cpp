@@ -100,13 +100,13 @@ bool ParseCommandLine(const char* text, SetupState& state, String& usageMessage)
       state.installDirOverride = atom;
       // A leading bar marks UTF-8; anything else is in the ANSI code page.
       if (atom.At(0) == '|')
-        ToWide(atom.Text() + 1, atom.Length() - 1, state.installDirOverrideWide, 65001);
+        ToWide(atom.Text() + 1, atom.Length() - 1, state.installDirOverrideWide, kCodePageUtf8);
       else
-        ToWide(atom.Text(), atom.Length(), state.installDirOverrideWide, -1);
+        ToWide(atom.Text(), atom.Length(), state.installDirOverrideWide, kCodePageAnsi);
     } else if (TakePrefix(atom, "N:")) {
       StripEnclosingQuotes(atom);
       state.productName = atom;
-      ToWide(atom.Text(), atom.Length(), state.productNameWide, -1);
+      ToWide(atom.Text(), atom.Length(), state.productNameWide, kCodePageAnsi);
     } else if (TakePrefix(atom, "U")) {
       // Any option beginning with U selects uninstall mode; only "U:" names
       // the product.

@@ -53,7 +53,7 @@ void AddShortcut(SetupState& state, const FileRecord& record, const String& targ
   s.startup = startup;
   s.keep = (record.flags & kFileFlagKeep) != 0;
   s.target = target;
-  ToWide(record.description.Text(), record.description.Length(), s.name, 65001);
+  ToWide(record.description.Text(), record.description.Length(), s.name, kCodePageUtf8);
   s.icon = record.icon;
   s.arguments = record.arguments;
   s.workingDir = record.workingDir;
@@ -67,7 +67,7 @@ bool PrepareFolder(SetupState& state, const FileRecord& record, const FileTarget
   if (IsSameFolder(folder, state.installDir, system)) return true;
   String reason;
   if (!system.MakeFolder(folder, reason)) {
-    AddFailureFormat("%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n", Message(state, 25).Text(), folder.Text(),
+    AddFailureFormat("%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n", Message(state, kMsgDirCreateFailed).Text(), folder.Text(),
                      reason.Text(), target.path.Text());
     return false;
   }
@@ -123,7 +123,7 @@ int InstallFileRecord(SetupState& state, const FileRecord& record, FileRulesSyst
   logLine.Append(target.path);
   if (gProgress) {
     bool fixed = HasFlag(state.ProductFlags, kFlagFixedProgressText) || record.name.Equals(kNoProgressName);
-    gProgress(state, fixed ? Message(state, 54) : target.path);
+    gProgress(state, fixed ? Message(state, kMsgProgressSubtitle) : target.path);
   }
 
   AddToComponentLists(state, record, target.path);

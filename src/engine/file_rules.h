@@ -5,27 +5,13 @@
 // The decisions are portable; what they ask of the machine goes through
 // FileRulesSystem, whose real form is in file_rules_win32.cpp.
 #pragma once
+#include "common/package_format.h"
 #include "core/string.h"
 #include "package/archive_reader.h"
 #include "package/file_date.h"
 #include "engine/write_installed_file.h"
 
 struct SetupState;
-
-// The file kinds of a record.
-enum FileKind : uint32_t {
-  kFileOrdinary = 0,
-  kFileShared = 1,
-  kFileFont = 4,
-  kFileStartup = 5,
-  kFileSystem = 6,
-  kFileComServer = 7,
-  kFileTypeLibrary = 8,
-  kFileVersioned = 9,
-  kFileDriver = 10,
-  kFileMsiPackage = 11,
-  kFileApplet = 12,
-};
 
 // File flag bits.
 enum : uint32_t {
@@ -93,7 +79,8 @@ extern const char kFolderIsFileReason[];
 int InstallFileRecord(SetupState& state, const FileRecord& record);
 int InstallFileRecord(SetupState& state, const FileRecord& record, FileRulesSystem& system);
 
-// The progress window's text for each record: the target, or message 54.
+// The progress window's text for each record: the target, or
+// kMsgProgressSubtitle.
 // Default: nowhere.
 typedef void (*FileProgressFunction)(SetupState& state, const String& text);
 void SetFileProgressFunction(FileProgressFunction show);

@@ -22,7 +22,7 @@ bool QueryVersionString(void* block, const wchar_t* query, String& text) {
   const wchar16* w = static_cast<const wchar16*>(value);
   int32_t n = LengthOfW(w);
   if (n > int32_t(units)) n = int32_t(units);
-  return FromWide(w, n, text, -1, true) && !text.IsEmpty();
+  return FromWide(w, n, text, kCodePageAnsi, true) && !text.IsEmpty();
 }
 
 class WindowsFileRules : public FileRulesSystem {

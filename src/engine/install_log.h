@@ -76,7 +76,7 @@ InstallLogUi& CurrentInstallLogUi();
 // Installs a table (null entries take the defaults); returns the previous one.
 InstallLogUi SetInstallLogUi(const InstallLogUi& ui);
 
-// Shows the outcome, writes Install.LOG (when ProductFlags bit 6 is set or
+// Shows the outcome, writes Install.LOG (when kFlagAlwaysWriteLog is set or
 // the summary holds failures), offers the log when there were failures, then
 // closes and deletes the temporary log. `interact` false shows nothing.
 void FinishInstallation(const String& summary, bool isReinstall, bool interact);
@@ -97,7 +97,8 @@ String InstallLogPathW(const SetupState& state);
 // The header lines, up to and including the empty line after the system's
 // name. The separator is not part of it.
 String InstallLogHeader(SetupState& state, bool isReinstall, const DateTime& when);
-// What follows the log: CR LF, then the titled summary, or message 43 and CR LF.
+// What follows the log: CR LF, then the titled summary, or
+// kMsgSummarySubtitle and CR LF.
 String InstallLogTail(SetupState& state, const String& summary);
 // Message 40 with the log's path in place of its %s (UTF-16).
 String ShowLogQuestion(SetupState& state, const String& logPathW);

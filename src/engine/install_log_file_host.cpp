@@ -10,7 +10,7 @@ FILE* Temporary() { return static_cast<FILE*>(CurrentInstallLog().temporary); }
 
 String HostPath(const wchar16* pathW) {
   String path;
-  FromWide(pathW, LengthOfW(pathW), path, 65001);
+  FromWide(pathW, LengthOfW(pathW), path, kCodePageUtf8);
   path.ReplaceChar('\\', '/');
   return path;
 }

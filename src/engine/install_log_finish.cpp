@@ -10,10 +10,6 @@
 
 namespace {
 
-const int kMessageShowLog = 40;
-const int kCaptionShowLog = 41;
-const int kMessageFinished = 42;
-const int kCaptionFinished = 43;  // also the success line of Install.LOG
 
 void NoSummaryPage(SetupState&) {}
 void NoFinalMessage(const String&, const String&) {}
@@ -69,7 +65,7 @@ String InstallLogTail(SetupState& state, const String& summary) {
     out.Append(kFailureSummaryTitle);
     out.Append(summary);
   } else {
-    out.Append(Message(state, kCaptionFinished));
+    out.Append(Message(state, kMsgSummarySubtitle));
     out.Append("\r\n");
   }
   return out;
@@ -95,7 +91,7 @@ String FillMessageW(const String& messageW, const String& valueW) {
 }
 
 String ShowLogQuestion(SetupState& state, const String& logPathW) {
-  return FillMessageW(MessageCopy(state, kMessageShowLog), logPathW);
+  return FillMessageW(MessageCopy(state, kMsgFailuresQuestion), logPathW);
 }
 
 void FinishInstallation(const String& summary, bool isReinstall, bool interact) {
@@ -111,7 +107,7 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
 
   if (interact && !state.automaticMode) {
     if (!summary.IsEmpty()) {
-      log.showLog = gUi.askYesNo(ShowLogQuestion(state, pathW), MessageCopy(state, kCaptionShowLog));
+      log.showLog = gUi.askYesNo(ShowLogQuestion(state, pathW), MessageCopy(state, kMsgFailuresCaption));
     } else if (!HasFlag(flags, kFlagNoFinalMessage)) {
       // Without a kept log there is nothing to offer on the Summary page.
       if (!HasFlag(flags, kFlagAlwaysWriteLog)) flags &= ~FlagMask(kFlagOfferLog);
@@ -120,7 +116,7 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
       if (anyOption && !HasFlag(flags, kFlagRestartNeeded))
         gUi.showSummaryPage(state);
       else
-        gUi.showFinalMessage(MessageCopy(state, kMessageFinished), MessageCopy(state, kCaptionFinished));
+        gUi.showFinalMessage(MessageCopy(state, kMsgSummaryText), MessageCopy(state, kMsgSummarySubtitle));
     }
   }
 

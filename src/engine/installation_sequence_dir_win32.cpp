@@ -17,9 +17,6 @@
 
 namespace {
 
-const int kMessageEarlierCaption = 2;
-const int kMessageQuestionCaption = 20;
-const int kMessageEarlierWarning = 72;
 
 // A fixed English text with UTF-16 values in place of its %s, in order.
 String FixedTextW(const char* format, const String& first, const String& second = String()) {
@@ -55,10 +52,10 @@ void DirectoryFromRegistry(SetupState& state) {
 void AskAboutEarlierInstallation(SetupState& state) {
   const int kind = EarlierInstallKind(state.ProductFlags, state.oldVersion, state.DisplayVersion);
   ApplyEarlierInstallKind(state, kind);
-  if (!AskYesNo(state, EarlierInstallQuestion(state, kind), MessageCopy(state, kMessageEarlierCaption)))
+  if (!AskYesNo(state, EarlierInstallQuestion(state, kind), MessageCopy(state, kMsgEarlierInstallCaption)))
     AbortInstallation();
   if (WarnsAboutEarlierVersion(state) &&
-      !AskOkCancel(state, MessageCopy(state, kMessageEarlierWarning), MessageCopy(state, kMessageQuestionCaption)))
+      !AskOkCancel(state, MessageCopy(state, kMsgEarlierInstallWarning), MessageCopy(state, kMsgQuestionCaption)))
     ExitInstaller(1);
 }
 

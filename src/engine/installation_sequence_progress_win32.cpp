@@ -69,7 +69,7 @@ void SetProgressText(SetupState& state, const String& text) {
   if (text.At(0) == '|')
     PathToWide(text.Text(), textW);
   else
-    ToWide(text.Text(), text.Length(), textW, 1252);
+    ToWide(text.Text(), text.Length(), textW, kCodePageWindows1252);
   SetDetail(state, textW);
 }
 

@@ -9,20 +9,6 @@
 
 namespace {
 
-const int kMessageEarlierQuestion = 7;
-const int kMessageInvalidDir = 14;
-const int kMessageNoDrive = 16;
-const int kMessageDirTooShort = 17;
-const int kMessageProgramFiles = 18;
-const int kMessageLowSpace = 19;
-const int kMessageQuestionCaption = 20;
-const int kMessageConfirmExisting = 22;
-const int kMessageConfirmNew = 23;
-const int kMessageConfirmCaption = 24;
-const int kMessageCreateFailed = 25;
-const int kMessageNetworkDir = 66;
-const int kMessageNotWritable = 73;
-const int kMessageDriveUnusable = 96;
 
 const uint32_t kDefaultCluster = 4096;
 
@@ -62,7 +48,7 @@ String EarlierInstallQuestion(SetupState& state, int kind) {
   String location = Wide(state.existingLocation.Text());
   text.AppendW(location.TextW(), location.LengthW());
   text.AppendW(u"\r\n\r\n");
-  String question = MessageCopy(state, kMessageEarlierQuestion);
+  String question = MessageCopy(state, kMsgEarlierInstallQuestion);
   text.AppendW(question.TextW(), question.LengthW());
   return text;
 }
@@ -136,7 +122,7 @@ bool CheckChosenDirectory(SetupState& state, const String& pathW, DirectorySyste
   const MessageArg pathArg = MessageArg::Text(pathW);
 
   if (!IsValidPathW(path) || !IsAbsolutePathW(path)) {
-    String text = MessageCopy(state, kMessageInvalidDir);
+    String text = MessageCopy(state, kMsgDirInvalid);
     text.AppendW(u"\r\n\r\n");
     text.AppendW(path, pathW.LengthW());
     system.ShowError(text);
@@ -146,24 +132,24 @@ bool CheckChosenDirectory(SetupState& state, const String& pathW, DirectorySyste
   const String root = DriveRootW(pathW);
   const MessageArg letterArg = MessageArg::Char(letter ? letter : u'\\');
   if (letter && !system.DriveExists(letter)) {
-    system.ShowError(MessageWith(state, kMessageNoDrive, letterArg));
+    system.ShowError(MessageWith(state, kMsgDriveMissing, letterArg));
     return false;
   }
   if (HasFlag(flags, kFlagRefuseNetworkDir) && (pathW.StartsWithW(u"\\\\") || (letter && system.IsNetworkDrive(letter)))) {
-    system.ShowError(MessageCopy(state, kMessageNetworkDir));
+    system.ShowError(MessageCopy(state, kMsgDirNetwork));
     return false;
   }
   if (pathW.LengthW() <= 3) {
-    system.ShowError(MessageCopy(state, kMessageDirTooShort));
+    system.ShowError(MessageCopy(state, kMsgDirIsRoot));
     return false;
   }
   const String programFiles = system.ProgramFilesW();
   if (SameFolder(pathW, programFiles, system)) {
-    system.ShowError(MessageWith(state, kMessageProgramFiles, MessageArg::Text(programFiles)));
+    system.ShowError(MessageWith(state, kMsgDirIsProgramFiles, MessageArg::Text(programFiles)));
     return false;
   }
   if (!system.VolumeWritable(root) || (HasFlag(flags, kFlagRefuseRemovableDir) && system.IsRemovableDrive(root))) {
-    system.ShowError(MessageWith(state, kMessageDriveUnusable, letterArg));
+    system.ShowError(MessageWith(state, kMsgDriveUnusable, letterArg));
     return false;
   }
 
@@ -175,19 +161,19 @@ bool CheckChosenDirectory(SetupState& state, const String& pathW, DirectorySyste
     AppendSizeW(required, state.requiredSpace);
     AppendSizeW(available, freeBytes);
     const MessageArg args[] = {MessageArg::Text(required), letterArg, MessageArg::Text(available)};
-    if (!system.AskYesNo(MessageWith(state, kMessageLowSpace, args, 3), MessageCopy(state, kMessageQuestionCaption)))
+    if (!system.AskYesNo(MessageWith(state, kMsgDiskSpaceLow, args, 3), MessageCopy(state, kMsgQuestionCaption)))
       return false;
   }
 
   const bool exists = system.DirectoryExists(pathW);
   if (HasFlag(flags, kFlagConfirmInstallDir) &&
-      !system.AskYesNo(MessageWith(state, exists ? kMessageConfirmExisting : kMessageConfirmNew, pathArg),
-                       MessageCopy(state, kMessageConfirmCaption)))
+      !system.AskYesNo(MessageWith(state, exists ? kMsgConfirmExistingDir : kMsgConfirmNewDir, pathArg),
+                       MessageCopy(state, kMsgChooseDirSubtitle)))
     return false;
 
   String errorText;
   if (!exists && !system.MakeDirectory(pathW, errorText)) {
-    String text = MessageCopy(state, kMessageCreateFailed);
+    String text = MessageCopy(state, kMsgDirCreateFailed);
     text.AppendW(u"\r\n");
     text.AppendW(path, pathW.LengthW());
     text.AppendW(u"\r\n\r\n");
@@ -196,7 +182,7 @@ bool CheckChosenDirectory(SetupState& state, const String& pathW, DirectorySyste
     return false;
   }
   if (!system.CanCreateFileIn(pathW)) {
-    system.ShowError(MessageWith(state, kMessageNotWritable, pathArg));
+    system.ShowError(MessageWith(state, kMsgDirNotWritable, pathArg));
     return false;
   }
   return true;

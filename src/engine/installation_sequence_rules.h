@@ -13,16 +13,23 @@ struct SetupState;
 // ---- Earlier installation -----------------------------------------------------
 
 // Message numbers of the earlier-installation question, also the kinds.
-enum EarlierKind : int { kEarlierFound = 3, kEarlierSame = 4, kEarlierOlder = 5, kEarlierNewer = 6 };
+enum EarlierKind : int {
+  kEarlierFound = kMsgEarlierInstallFound,
+  kEarlierSame = kMsgEarlierInstallSame,
+  kEarlierOlder = kMsgEarlierInstallOlder,
+  kEarlierNewer = kMsgEarlierInstallNewer,
+};
 
-// 3 unless ProductFlags bit 36 is set and both versions are known; then the
-// installed version against the package's: 4 same, 5 older, 6 newer.
+// kEarlierFound unless kFlagCompareVersions is set and both versions are
+// known; then the installed version against the package's: kEarlierSame,
+// kEarlierOlder or kEarlierNewer.
 int EarlierInstallKind(uint64_t productFlags, const String& oldVersion, const String& displayVersion);
 // Sets isSameVersion / isUpgrade / isDowngrade for the kind.
 void ApplyEarlierInstallKind(SetupState& state, int kind);
-// The question: message `kind`, CR LF, the folder, CR LF CR LF, message 7 (UTF-16).
+// The question: message `kind`, CR LF, the folder, CR LF CR LF,
+// kMsgEarlierInstallQuestion (UTF-16).
 String EarlierInstallQuestion(SetupState& state, int kind);
-// ProductFlags bit 44 with a known earlier version, unless that version is at
+// kFlagWarnEarlierInstall with a known earlier version, unless that version is at
 // least upgradeWarningVersion.
 bool WarnsAboutEarlierVersion(const SetupState& state);
 
@@ -90,6 +97,7 @@ bool ProgramMatchesWindow(const ProgramToClose& record, const String& windowClas
 const String& NotificationUrl(const SetupState& state);
 
 enum RestartChoice : int { kNoRestart, kRestartNow, kAskRestart };
-// ProductFlags bit 14 asks for a restart: at once in automatic mode unless
-// bit 41 is set, else by the user's answer to message 37.
+// kFlagRestartNeeded asks for a restart: at once in automatic mode unless
+// kFlagAskRestartInAutomatic is set, else by the user's answer to
+// kMsgRestartQuestion.
 RestartChoice DecideRestart(const SetupState& state);

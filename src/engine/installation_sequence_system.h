@@ -43,7 +43,7 @@ void RestoreFsRedirection(SetupState& state);
 // Install.LOG.
 void LaunchAfterInstallation(SetupState& state);
 
-// Step 14: the installation directory from the registry, the earlier
+// The installation directory from the registry, the earlier
 // installation or the ChooseDir loop; afterwards installDir and
 // installDirWide agree.
 void ChooseInstallationDirectory(SetupState& state);

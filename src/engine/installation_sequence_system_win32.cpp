@@ -21,9 +21,6 @@
 namespace {
 
 const wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const int kMessageCloseProgram = 99;
-const int kMessageMainTitle = 65;
-const int kMessageUninstallTitle = 55;
 
 const wchar_t* AsWin(const String& s) { return reinterpret_cast<const wchar_t*>(s.TextW()); }
 wchar_t* AsWinMutable(String& s) { return reinterpret_cast<wchar_t*>(s.DataW()); }
@@ -70,9 +67,9 @@ BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
     const ProgramToClose& record = state.programsToClose[i];
     if (!(record.when & 1) || !ProgramMatchesWindow(record, windowClass, windowTitle)) continue;
     if (record.action == 2) {
-      String text = MessageWith(state, kMessageCloseProgram, MessageArg::Text(Wide(record.displayName)));
+      String text = MessageWith(state, kMsgCloseProgram, MessageArg::Text(Wide(record.displayName)));
       ReplacePlaceholdersW(state, text);
-      const String caption = MessageCopy(state, state.uninstallMode ? kMessageUninstallTitle : kMessageMainTitle);
+      const String caption = MessageCopy(state, state.uninstallMode ? kMsgUninstallCaption : kMsgMainTitle);
       while (IsWindow(window)) {
         if (!AskRetryCancelWarning(state, text, caption)) AbortInstallation();
       }
@@ -266,7 +263,7 @@ void LaunchAfterInstallation(SetupState& state) {
   String errorText;
   if (FailureSummary().IsEmpty() && !state.runAfterInstall.IsEmpty()) {
     String commandW;
-    ToWide(state.runAfterInstall.Text(), kToEnd, commandW, -1);
+    ToWide(state.runAfterInstall.Text(), kToEnd, commandW, kCodePageAnsi);
     if (!StartCommand(commandW, String(), errorText))
       LogLaunchFailure(state, "Failed to launch command: ", state.runAfterInstall, errorText);
   }

@@ -27,25 +27,6 @@
 
 namespace {
 
-enum : int {
-  kMessageTitle = 0,
-  kMessagePreparing = 8,
-  kMessageMasterMissing = 12,
-  kMessageQuestionCaption = 20,
-  kMessageShortcuts = 32,
-  kMessageFinishing = 36,
-  kMessageRestart = 37,
-  kMessageUnsupportedWindows = 61,
-  kMessageLicense = 63,
-  kMessageReadme = 64,
-  kMessageAdminRequired = 77,
-  kMessageAdminWarning = 78,
-  kMessageBitness = 81,
-  kMessageAnotherInstaller = 91,
-  kMessageRestorePoint = 97,
-  kMessageInstalling = 54,
-};
-
 String Wide(const String& path) {
   String w;
   PathToWide(path.Text(), w);
@@ -83,11 +64,11 @@ void ConnectSequence() {
   SetInstallLogUi(ui);
 }
 
-// ---- Steps 3 to 8: the choices and checks before anything is asked.
+// ---- The choices and checks before anything is asked.
 
 void ChooseLanguage(SetupState& st) {
   if (st.languages.names.Count() > 1 && !st.automaticMode && !ShowLanguagePage(st)) ExitInstaller(1);
-  st.DisplayTitle = Message(st, kMessageTitle);
+  st.DisplayTitle = Message(st, kMsgProductTitle);
   RepaintBackgroundWindow(st);
 }
 
@@ -96,7 +77,7 @@ void CheckBitness(SetupState& st) {
   const bool system64 = OsIs64(CurrentOs());
   if ((st.Bitness == 1 && !system64) || (st.Bitness == 2 && system64)) {
     if (st.automaticMode) ExitInstaller(1);
-    ShowErrorBox(st, MessageWith(st, kMessageBitness, MessageArg::Number(st.Bitness == 1 ? 64 : 32)));
+    ShowErrorBox(st, MessageWith(st, kMsgBitnessMismatch, MessageArg::Number(st.Bitness == 1 ? 64 : 32)));
     ExitInstaller(1);
   }
   if (st.fsRedirectionFailed) Fatal("Wow64DisableWow64FsRedirection() failed");
@@ -105,17 +86,17 @@ void CheckBitness(SetupState& st) {
 void CheckWindowsVersion(SetupState& st) {
   if (!(OsFamilyBit(CurrentOs()) & st.excludedSystems)) return;
   String name = OsNameW(CurrentOs(), kOsNameShort | kOsNameNoServicePack);
-  ShowErrorBox(st, MessageWith(st, kMessageUnsupportedWindows, MessageArg::Text(name)));
+  ShowErrorBox(st, MessageWith(st, kMsgWindowsUnsupported, MessageArg::Text(name)));
   ExitInstaller(1);
 }
 
 void CheckAdministrator(SetupState& st) {
   if (st.adminRequirement < 1 || st.adminRequirement > 3 || IsAdministrator()) return;
   if (st.adminRequirement == 1) {
-    ShowErrorBox(st, MessageCopy(st, kMessageAdminRequired));
+    ShowErrorBox(st, MessageCopy(st, kMsgAdminRequired));
     ExitInstaller(1);
   }
-  if (!AskOkCancel(st, MessageCopy(st, kMessageAdminWarning), MessageCopy(st, kMessageQuestionCaption)))
+  if (!AskOkCancel(st, MessageCopy(st, kMsgAdminWarning), MessageCopy(st, kMsgQuestionCaption)))
     ExitInstaller(1);
 }
 
@@ -127,7 +108,7 @@ void CheckMasterProduct(SetupState& st) {
   const bool installed = ReadUninstallEntry(Wide(st.masterProductKey), entry) && entry.hasUninstallCommand;
   const bool intoMaster = st.defaultInstallDir.EqualsI("<master>");
   if (!installed || (intoMaster && entry.locationW.IsEmpty())) {
-    ShowErrorBox(st, MessageWith(st, kMessageMasterMissing, MessageArg::Text(Wide(st.masterProductName))));
+    ShowErrorBox(st, MessageWith(st, kMsgMasterMissing, MessageArg::Text(Wide(st.masterProductName))));
     ExitInstaller(1);
   }
   if (intoMaster) st.defaultInstallDir = PathFromWide(entry.locationW.TextW());
@@ -135,18 +116,18 @@ void CheckMasterProduct(SetupState& st) {
 
 void TakeLock(SetupState& st) {
   if (!HasFlag(st.ProductFlags, kFlagSingleInstallerLock) || TakeSingleInstallerLock()) return;
-  ShowErrorBox(st, MessageCopy(st, kMessageAnotherInstaller));
+  ShowErrorBox(st, MessageCopy(st, kMsgAnotherInstaller));
   ExitInstaller(1);
 }
 
-// ---- Step 9: an earlier installation of the same product.
+// ---- An earlier installation of the same product.
 
 void FindEarlierInstallation(SetupState& st) {
   if (!HasFlag(st.ProductFlags, kFlagMakeUninstaller)) return;
   UninstallEntry entry;
   if (ReadUninstallEntry(Wide(st.uninstallKeyName), entry)) {
     st.existingLocation = PathFromWide(entry.locationW.TextW());
-    FromWide(entry.versionW.TextW(), entry.versionW.LengthW(), st.oldVersion, -1, true);
+    FromWide(entry.versionW.TextW(), entry.versionW.LengthW(), st.oldVersion, kCodePageAnsi, true);
     st.oldVersionWide = entry.versionW;
     st.earlierSharedFiles = PathFromWide(entry.sharedFilesW.TextW());
     st.earlierProductStartMenu = PathFromWide(entry.startMenuW.TextW());
@@ -161,7 +142,7 @@ void FindEarlierInstallation(SetupState& st) {
   st.isReinstall = !st.existingLocation.IsEmpty() && DirectoryExists(st.existingLocation.Text());
 }
 
-// ---- Steps 10 to 13: the pages before the directory.
+// ---- The pages before the directory.
 
 void ShowTextPages(SetupState& st, int firstMessage, const Vector<String>& texts, bool (*page)(SetupState&, const String&)) {
   String textW = MessageCopy(st, firstMessage);
@@ -169,7 +150,7 @@ void ShowTextPages(SetupState& st, int firstMessage, const Vector<String>& texts
   for (int32_t i = 0; i < texts.Count(); ++i) {
     const String& text = texts[i];
     if (text.IsEmpty()) continue;
-    DecodeText(text.Data(), text.Length(), textW, -1);
+    DecodeText(text.Data(), text.Length(), textW, kCodePageAnsi);
     ReplacePlaceholdersW(st, textW);
     if (!textW.IsEmpty() && !page(st, textW)) AbortInstallation();
   }
@@ -182,8 +163,8 @@ void RunPagesBeforeDirectory(SetupState& st) {
   }
   if (!st.packagePassword.IsEmpty() && !AskPackagePassword(st)) AbortInstallation();
   if (!st.automaticMode) {
-    ShowTextPages(st, kMessageLicense, st.licenseTexts, ShowLicensePage);
-    ShowTextPages(st, kMessageReadme, st.readmeTexts, ShowReadmePage);
+    ShowTextPages(st, kMsgLanguageLicense, st.licenseTexts, ShowLicensePage);
+    ShowTextPages(st, kMsgLanguageReadme, st.readmeTexts, ShowReadmePage);
   }
   if (!st.programsToClose.IsEmpty()) {
     CloseRunningPrograms(st);
@@ -192,7 +173,7 @@ void RunPagesBeforeDirectory(SetupState& st) {
   }
 }
 
-// ---- Steps 15 to 19: the start-menu group, the log and the folders.
+// ---- The start-menu group, the log and the folders.
 
 void ChooseStartMenuGroup(SetupState& st) {
   if (st.isReinstall && !st.earlierProductStartMenu.IsEmpty()) {
@@ -205,7 +186,7 @@ void ChooseStartMenuGroup(SetupState& st) {
 
 void CreateRestorePointStep(SetupState& st) {
   if (!HasFlag(st.ProductFlags2, kFlags2RestorePoint)) return;
-  SetProgressMessage(st, kMessageRestorePoint);
+  SetProgressMessage(st, kMsgProgressRestorePoint);
   LogText("Creating restore point...");
   String description = st.productName;
   if (!st.DisplayVersion.IsEmpty()) {
@@ -241,7 +222,7 @@ void PrepareFolders(SetupState& st) {
     st.ProductFlags &= ~FlagMask(kFlagMakeUninstaller);
 }
 
-// ---- Steps 20 to 33: the work.
+// ---- The work.
 
 void RunBatchesBefore(SetupState& st) {
   RunBatch(st, kBatchPreInstall);
@@ -263,7 +244,7 @@ void CheckArchive(SetupState& st, const uint8_t* archive, size_t length) {
 
 void InstallFiles(SetupState& st) {
   InstallationSink sink(st);
-  SetProgressMessage(st, kMessagePreparing);
+  SetProgressMessage(st, kMsgProgressPreparing);
   SetProgressPosition(st, 2);
   const uint8_t* archive = nullptr;
   size_t length = 0;
@@ -294,7 +275,7 @@ void IntegrateProduct(SetupState& st) {
   RegisterComponents(st);
 
   WaitStage(st);
-  SetProgressMessage(st, kMessageShortcuts);
+  SetProgressMessage(st, kMsgProgressShortcuts);
   SetProgressPosition(st, 95);
   CreateShortcuts(st);
 
@@ -302,7 +283,7 @@ void IntegrateProduct(SetupState& st) {
   if (HasFlag(st.ProductFlags, kFlagBackgroundBitmap) && !st.backgroundBitmap.IsEmpty()) SaveBackgroundBitmap(st);
   WriteReadmeAndLicenseFiles(st);
 
-  SetProgressMessage(st, kMessageInstalling);
+  SetProgressMessage(st, kMsgProgressSubtitle);
   WaitStage(st);
   SetProgressPosition(st, 98);
   WriteProductRegistry(st);
@@ -313,7 +294,7 @@ void IntegrateProduct(SetupState& st) {
   if (HasFlag(st.ProductFlags, kFlagRebootDat)) WriteRebootDat(st);
 
   WaitStage(st);
-  SetProgressMessage(st, kMessageFinishing);
+  SetProgressMessage(st, kMsgProgressFinishing);
   SetProgressPosition(st, 100);
   WriteUninstallData(st);
 
@@ -333,7 +314,7 @@ void IntegrateProduct(SetupState& st) {
   if (!st.runAfterInstall.IsEmpty()) LogTexts("Launch on exit: ", st.runAfterInstall, "\r\n");
 }
 
-// ---- Steps 34 to 40: the end.
+// ---- The end.
 
 [[noreturn]] void Finish(SetupState& st) {
   FinishInstallation(FailureSummary(), st.isReinstall, true);
@@ -343,7 +324,7 @@ void IntegrateProduct(SetupState& st) {
     case kNoRestart: break;
     case kRestartNow: restart = true; break;
     case kAskRestart:
-      restart = AskYesNo(st, MessageCopy(st, kMessageRestart), MessageCopy(st, kMessageQuestionCaption));
+      restart = AskYesNo(st, MessageCopy(st, kMsgRestartQuestion), MessageCopy(st, kMsgQuestionCaption));
       break;
   }
   st.restartChosen = restart;

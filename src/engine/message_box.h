@@ -10,15 +10,16 @@ void ShowFatalBox(const char* text);
 
 // The boxes of an installation (UTF-16 texts). Their owner is the progress
 // window, else the background window. In automatic mode an error box shows
-// only with ProductFlags bit 35 and the cancelled notice never; questions are
+// only with kFlagErrorsInAutomatic and the cancelled notice never; questions are
 // always shown: the caller decides whether to ask at all.
 
-// Error icon, caption message 21 or "Error"; a blank text shows nothing.
+// Error icon, caption kMsgErrorCaption or "Error"; a blank text shows nothing.
 void ShowErrorBox(SetupState& state, const String& textW);
 // True for Yes / OK / Retry.
 bool AskYesNo(SetupState& state, const String& textW, const String& captionW);
 bool AskOkCancel(SetupState& state, const String& textW, const String& captionW);
 bool AskRetryCancelWarning(SetupState& state, const String& textW, const String& captionW);
 void ShowInformationBox(SetupState& state, const String& textW, const String& captionW);
-// Exclamation icon, message 98 with caption 65 (101 and 55 when uninstalling).
+// Exclamation icon, kMsgInstallCancelled with caption kMsgMainTitle
+// (kMsgUninstallCancelled and kMsgUninstallCaption when uninstalling).
 void ShowCancelledBox(SetupState& state);

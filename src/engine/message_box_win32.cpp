@@ -9,11 +9,6 @@
 
 namespace {
 
-const int kMessageErrorCaption = 21;
-const int kMessageMainTitle = 65;
-const int kMessageUninstallTitle = 55;
-const int kMessageInstallCancelled = 98;
-const int kMessageUninstallCancelled = 101;
 
 const wchar_t* AsWin(const String& s) { return reinterpret_cast<const wchar_t*>(s.TextW()); }
 
@@ -46,7 +41,7 @@ void ShowFatalBox(const char* text) {
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   String wideText, wideCaption;
   // Box texts are in code page 1252; the caption is in the system's ANSI code page.
-  if (ToWide(text, kToEnd, wideText, 1252) && ToWide(ErrorCaption(), kToEnd, wideCaption, -1)) {
+  if (ToWide(text, kToEnd, wideText, kCodePageWindows1252) && ToWide(ErrorCaption(), kToEnd, wideCaption, kCodePageAnsi)) {
     MessageBoxW(nullptr, AsWin(wideText), AsWin(wideCaption), MB_OK | MB_ICONERROR);
     return;
   }
@@ -56,7 +51,7 @@ void ShowFatalBox(const char* text) {
 void ShowErrorBox(SetupState& state, const String& textW) {
   if (IsBlankW(textW)) return;
   if (state.automaticMode && !HasFlag(state.ProductFlags, kFlagErrorsInAutomatic)) return;
-  String caption = MessageCopy(state, kMessageErrorCaption);
+  String caption = MessageCopy(state, kMsgErrorCaption);
   if (caption.IsEmpty()) WidenLatin1("Error", kToEnd, caption);
   Show(state, textW, caption, MB_OK | MB_ICONERROR);
 }
@@ -80,6 +75,6 @@ void ShowInformationBox(SetupState& state, const String& textW, const String& ca
 void ShowCancelledBox(SetupState& state) {
   if (state.automaticMode) return;
   const bool uninstalling = state.uninstallMode;
-  Show(state, MessageCopy(state, uninstalling ? kMessageUninstallCancelled : kMessageInstallCancelled),
-       MessageCopy(state, uninstalling ? kMessageUninstallTitle : kMessageMainTitle), MB_OK | MB_ICONEXCLAMATION);
+  Show(state, MessageCopy(state, uninstalling ? kMsgUninstallCancelled : kMsgInstallCancelled),
+       MessageCopy(state, uninstalling ? kMsgUninstallCaption : kMsgMainTitle), MB_OK | MB_ICONEXCLAMATION);
 }

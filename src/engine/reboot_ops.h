@@ -19,8 +19,8 @@ struct RebootHooks {
   void (*log)(const char* text);
   // A text for the failure summary. Default: nowhere.
   void (*failure)(const char* text);
-  // Sets a restart mark: ProductFlags bit 14 (installation) or 45
-  // (uninstallation). Default: gSetup.ProductFlags.
+  // Sets a restart mark: kFlagRestartNeeded (installation) or
+  // kFlagRestartAfterUninstall (uninstallation). Default: gSetup.ProductFlags.
   void (*markRestart)(int bit);
   // Installer variables in an 8-bit path. Default: leaves it alone.
   void (*expandVariables)(String& text);

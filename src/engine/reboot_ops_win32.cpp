@@ -38,7 +38,7 @@ bool NoWininitAfter(DWORD moveError) {
 String ShortAnsiPath(const wchar16* path) {
   String shortPath = ShortPathW(path);
   String ansi;
-  FromWide(shortPath.TextW(), shortPath.LengthW(), ansi, -1, true);
+  FromWide(shortPath.TextW(), shortPath.LengthW(), ansi, kCodePageAnsi, true);
   return ansi;
 }
 

@@ -48,8 +48,8 @@ bool IsBarForm(const String& s) { return s.At(0) == '|'; }
 // ANSI text as UTF-8; false when the code page cannot read it.
 bool AnsiToUtf8(const String& ansi, String& out) {
   String wide;
-  if (!ToWide(ansi.Text(), ansi.Length(), wide, -1)) return false;
-  return FromWide(wide.TextW(), wide.LengthW(), out, 65001);
+  if (!ToWide(ansi.Text(), ansi.Length(), wide, kCodePageAnsi)) return false;
+  return FromWide(wide.TextW(), wide.LengthW(), out, kCodePageUtf8);
 }
 
 bool MakeBarForm(String& text) {
@@ -80,10 +80,10 @@ void Harmonize(String& text, String& value) {
 bool ExpandEnvironmentOf(String& text, VariableValues& values) {
   if (!IsBarForm(text)) return values.ExpandEnvironment(text);
   String wide;
-  if (!ToWide(text.Text() + 1, text.Length() - 1, wide, 65001)) return values.ExpandEnvironment(text);
+  if (!ToWide(text.Text() + 1, text.Length() - 1, wide, kCodePageUtf8)) return values.ExpandEnvironment(text);
   if (!values.ExpandEnvironmentW(wide)) return false;
   String utf8;
-  if (!FromWide(wide.TextW(), wide.LengthW(), utf8, 65001)) return false;
+  if (!FromWide(wide.TextW(), wide.LengthW(), utf8, kCodePageUtf8)) return false;
   utf8.Prepend("|", 1);
   text = static_cast<String&&>(utf8);
   return true;

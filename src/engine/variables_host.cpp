@@ -44,7 +44,7 @@ class HostVariableSystem : public VariableSystem {
 
   String InstallerPathW() override {
     String path = InstallerPath(), wide;
-    ToWide(path.Text(), path.Length(), wide, 65001);
+    ToWide(path.Text(), path.Length(), wide, kCodePageUtf8);
     return wide;
   }
 
@@ -58,9 +58,9 @@ class HostVariableSystem : public VariableSystem {
   // Environment names and values are taken as UTF-8.
   bool ExpandEnvironmentW(String& text) override {
     String utf8, out, wide;
-    if (!FromWide(text.TextW(), text.LengthW(), utf8, 65001)) return false;
+    if (!FromWide(text.TextW(), text.LengthW(), utf8, kCodePageUtf8)) return false;
     if (!ExpandPercentNames(utf8, out)) return false;
-    if (!ToWide(out.Text(), out.Length(), wide, 65001)) return false;
+    if (!ToWide(out.Text(), out.Length(), wide, kCodePageUtf8)) return false;
     if (wide.LengthW() + 1 > kEnvironmentLimit) return false;
     text = static_cast<String&&>(wide);
     return true;

@@ -123,7 +123,7 @@ int ParseRecord(const PackageHeader& header, const String& body, int32_t index, 
   f.arguments = r.Text();
   f.destination = r.Text();
   f.workingDir = r.Text();
-  f.uiLevel = f.kind == kFileKindInstallerPackage ? r.U32() : 0;
+  f.uiLevel = f.kind == kFileMsiPackage ? r.U32() : 0;
   if (r.Overrun()) return kCorruptEmptyFileName;
   int32_t size = int32_t(PackageFileSize(header, index));
   if (size < 0) return kCorruptNegativeFileSize;

@@ -19,7 +19,7 @@ T Lookup(const wchar_t* module, const char* name) {
 
 String Narrow(const wchar_t* text) {
   String out;
-  FromWide(reinterpret_cast<const wchar16*>(text), kToEnd, out, -1, true);
+  FromWide(reinterpret_cast<const wchar16*>(text), kToEnd, out, kCodePageAnsi, true);
   return out;
 }
 

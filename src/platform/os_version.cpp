@@ -254,6 +254,6 @@ String OsName(const OsSnapshot& os, int mode) {
 String OsNameW(const OsSnapshot& os, int mode) {
   String wide;
   String name = OsName(os, mode);
-  if (!ToWide(name.Text(), name.Length(), wide, -1)) WidenLatin1(name.Text(), name.Length(), wide);
+  if (!ToWide(name.Text(), name.Length(), wide, kCodePageAnsi)) WidenLatin1(name.Text(), name.Length(), wide);
   return wide;
 }

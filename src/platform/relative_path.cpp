@@ -35,8 +35,8 @@ bool RemoveLastElement(String& s) {
 
 bool AnsiToUtf8(String& s) {
   String wide;
-  if (!ToWide(s.Text(), s.Length(), wide, -1)) return false;
-  return FromWide(wide.TextW(), wide.LengthW(), s, 65001);
+  if (!ToWide(s.Text(), s.Length(), wide, kCodePageAnsi)) return false;
+  return FromWide(wide.TextW(), wide.LengthW(), s, kCodePageUtf8);
 }
 
 }  // namespace
@@ -80,13 +80,13 @@ bool ResolveRelativePath(String& path, const String& baseGiven, bool allowRelati
 
 bool ResolveRelativePathW(String& path, const String& base, bool allowRelativeBase) {
   String p, b;
-  if (!FromWide(path.TextW(), path.LengthW(), p, 65001) || !FromWide(base.TextW(), base.LengthW(), b, 65001))
+  if (!FromWide(path.TextW(), path.LengthW(), p, kCodePageUtf8) || !FromWide(base.TextW(), base.LengthW(), b, kCodePageUtf8))
     return false;
   // A bar cannot start a path, but in UTF-16 it would not be a mark either.
   if (p.At(0) == '|' || b.At(0) == '|') return false;
   if (!ResolveRelativePath(p, b, allowRelativeBase)) return false;
   String wide;
-  if (!ToWide(p.Text(), p.Length(), wide, 65001)) return false;
+  if (!ToWide(p.Text(), p.Length(), wide, kCodePageUtf8)) return false;
   path = static_cast<String&&>(wide);
   return true;
 }

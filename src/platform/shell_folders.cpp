@@ -78,7 +78,7 @@ String DevicePath(FolderSource& source) {
 String WebRoot(FolderSource& source) {
   String value = source.RegistryTextA(RegistryRoot::kLocalMachine, "SOFTWARE\\Microsoft\\INetStp", "PathWWWRoot");
   String s;
-  if (ToWide(value.Text(), value.Length(), s, -1) && !s.IsEmpty()) s = source.ExpandEnvironment(s);
+  if (ToWide(value.Text(), value.Length(), s, kCodePageAnsi) && !s.IsEmpty()) s = source.ExpandEnvironment(s);
   DropRegistryBackslashW(s);
   return s.IsEmpty() ? String::FromW(u"c:\\Inetpub\\wwwroot") : s;
 }
@@ -244,7 +244,7 @@ String FolderTextFromWide(const String& wide) {
     return out;
   }
   String utf8;
-  FromWide(t, n, utf8, 65001);
+  FromWide(t, n, utf8, kCodePageUtf8);
   out.AppendChar('|');
   out.Append(utf8);
   return out;

@@ -49,7 +49,7 @@ Project SmallProject(const ScratchDir& scratch, bool compress, bool blowfish, ui
   p.languages = {{"Deutsch", {"Werkzeug", "Willkommen <product>", ""}},
                  {"English", {"Tool", "Welcome\nto <PRODUCT> in <os>", "x"}}};
   const char* names[] = {"tool.exe", "setup.msi", "empty.txt"};
-  const uint32_t kinds[] = {0, kFileKindInstallerPackage, 1};
+  const uint32_t kinds[] = {0, kFileMsiPackage, 1};
   const std::string contents[] = {std::string(300, 'T'), "MSI", ""};
   for (int i = 0; i < 3; ++i) {
     FileEntry f;

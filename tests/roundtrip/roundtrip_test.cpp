@@ -318,7 +318,7 @@ std::vector<roundtrip::File> SomeFiles() {
   files[2].name = "lib.dll", files[2].kind = 6, files[2].flags = 0x10, files[2].description = "2.0.1.7";
   files[2].date[0] = 2020, files[2].date[1] = 1, files[2].date[2] = 2;  // a date without a time
   files[2].data = Data(70000, 2);
-  files[3].name = "setup.msi", files[3].kind = kFileKindInstallerPackage, files[3].flags = 2, files[3].icon = "m.ico";
+  files[3].name = "setup.msi", files[3].kind = kFileMsiPackage, files[3].flags = 2, files[3].icon = "m.ico";
   files[3].uiLevel = 5, files[3].data = Data(17, 3);
   files[4].name = "font.ttf", files[4].kind = 4, files[4].description = "Acme Sans", files[4].attributes = 0x1;
   files[4].data = std::string(512, 'F');
@@ -406,7 +406,7 @@ void ExpectSameFile(const roundtrip::File& want, const roundtrip::File& got) {
   EXPECT_EQ(got.arguments, want.arguments);
   EXPECT_EQ(got.destination, want.destination);
   EXPECT_EQ(got.workingDir, want.workingDir);
-  EXPECT_EQ(got.uiLevel, want.kind == kFileKindInstallerPackage ? want.uiLevel : 0u);
+  EXPECT_EQ(got.uiLevel, want.kind == kFileMsiPackage ? want.uiLevel : 0u);
   EXPECT_EQ(got.data.size(), want.data.size());
   EXPECT_TRUE(got.data == want.data) << "file bytes differ";
 }

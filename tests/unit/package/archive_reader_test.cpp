@@ -74,7 +74,7 @@ struct Archive {
 std::vector<File> ThreeFiles() {
   File a, b, c;
   a.name = "a.txt", a.data = "alpha", a.flags = 1, a.icon = "a.ico";
-  b.name = "sub\\b.msi", b.data = std::string(3000, 'b'), b.kind = kFileKindInstallerPackage;
+  b.name = "sub\\b.msi", b.data = std::string(3000, 'b'), b.kind = kFileMsiPackage;
   c.name = "empty.dat", c.data = "";
   return {a, b, c};
 }

@@ -140,7 +140,7 @@ inline Bytes RecordBody(const File& f) {
   w.Text(f.name).U32(f.kind).U32(f.flags).U32(f.attributes).Date(2021, 2, 3, 4, 5, 6).Text("Tool");
   if (f.flags & 3) w.Text(f.icon);
   w.Text("-a").Text("").Text("");
-  if (f.kind == kFileKindInstallerPackage) w.U32(5);
+  if (f.kind == kFileMsiPackage) w.U32(5);
   w.Raw(Bytes(f.data.begin(), f.data.end()));
   w.U32(PackageChecksum(f.data.data(), f.data.size()) + (f.badChecksum ? 1 : 0));
   return w.b;
