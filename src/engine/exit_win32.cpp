@@ -5,7 +5,7 @@
 
 #include "engine/install_log.h"
 #include "engine/installation_sequence.h"
-#include "engine/later_steps.h"
+#include "engine/installer_pages.h"
 #include "engine/setup_state.h"
 #include "engine/message_box.h"
 
@@ -21,7 +21,11 @@ void PumpPendingMessages() {
   }
 }
 
+CompletionNotice* gNotice = nullptr;
+
 }  // namespace
+
+void SetExitNotice(CompletionNotice* notice) { gNotice = notice; }
 
 void ExitInstaller(int code) {
   SetupState& st = gSetup;
@@ -37,8 +41,7 @@ void ExitInstaller(int code) {
   }
   PumpPendingMessages();
   CloseInstallLog();
-  WaitForNotificationWorker();
-  RemoveTemporaryFirewallEntry();
+  if (gNotice) gNotice->Finish();
   OleUninitialize();
   ExitProcess(static_cast<UINT>(code));
 }

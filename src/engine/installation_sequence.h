@@ -2,9 +2,12 @@
 #include "core/string.h"
 
 struct SetupState;
+class InstallerPages;
+class CompletionNotice;
 
-// Conducts the installation once the package is read; ends the process.
-[[noreturn]] void RunInstallation();
+// Conducts the installation once the package is read, showing `pages` and
+// starting `notice` at the end; ends the process.
+[[noreturn]] void RunInstallation(InstallerPages& pages, CompletionNotice& notice);
 
 // ---- Progress: dropped without a progress window, except the pumping.
 void SetProgressPosition(SetupState& state, int position);

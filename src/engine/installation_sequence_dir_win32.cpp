@@ -10,7 +10,8 @@
 #include "engine/installation_sequence.h"
 #include "engine/installation_sequence_rules.h"
 #include "engine/installation_sequence_system.h"
-#include "engine/later_steps.h"
+#include "engine/installer_pages.h"
+#include "uninstall/prior_version.h"
 #include "engine/setup_state.h"
 #include "engine/messages.h"
 #include "engine/message_box.h"
@@ -59,10 +60,10 @@ void AskAboutEarlierInstallation(SetupState& state) {
     ExitInstaller(1);
 }
 
-void RunChooseDirLoop(SetupState& state) {
+void RunChooseDirLoop(SetupState& state, InstallerPages& pages) {
   String directoryW = state.installDirWide;
   for (;;) {
-    const PageAnswer answer = ShowChooseDirPage(state, directoryW);
+    const PageAnswer answer = pages.ChooseDir(state, directoryW);
     if (answer == kPageCancel) AbortInstallation();
     String typed = directoryW;
     typed.TrimW();
@@ -78,7 +79,7 @@ void RunChooseDirLoop(SetupState& state) {
 
 }  // namespace
 
-void ChooseInstallationDirectory(SetupState& state) {
+void ChooseInstallationDirectory(SetupState& state, InstallerPages& pages) {
   const uint64_t flags = state.ProductFlags;
   if (IsRegistryValueText(state.defaultInstallDir)) {
     DirectoryFromRegistry(state);
@@ -93,7 +94,7 @@ void ChooseInstallationDirectory(SetupState& state) {
       state.installDir = state.defaultInstallDir;
     PathToWide(state.installDir.Text(), state.installDirWide);
     if (!state.automaticMode && HasFlag(flags, kFlagShowChooseDir))
-      RunChooseDirLoop(state);
+      RunChooseDirLoop(state, pages);
     else
       MakeDirectory(state.installDir.Text());  // a failure shows when the files are written
   }

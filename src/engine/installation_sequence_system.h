@@ -6,6 +6,7 @@
 
 struct SetupState;
 class DirectorySystem;
+class InstallerPages;
 
 // Membership of the local Administrators group; true when it cannot be told.
 bool IsAdministrator();
@@ -46,4 +47,4 @@ void LaunchAfterInstallation(SetupState& state);
 // The installation directory from the registry, the earlier
 // installation or the ChooseDir loop; afterwards installDir and
 // installDirWide agree.
-void ChooseInstallationDirectory(SetupState& state);
+void ChooseInstallationDirectory(SetupState& state, InstallerPages& pages);

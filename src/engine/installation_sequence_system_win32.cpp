@@ -10,7 +10,6 @@
 #include "engine/exit.h"
 #include "engine/installation_sequence.h"
 #include "engine/installation_sequence_rules.h"
-#include "engine/later_steps.h"
 #include "engine/setup_state.h"
 #include "engine/variables.h"
 #include "engine/messages.h"

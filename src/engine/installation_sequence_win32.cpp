@@ -13,7 +13,14 @@
 #include "engine/install_log.h"
 #include "engine/installation_sequence_rules.h"
 #include "engine/installation_sequence_system.h"
-#include "engine/later_steps.h"
+#include "engine/batches.h"
+#include "engine/installer_pages.h"
+#include "engine/registration.h"
+#include "engine/registry.h"
+#include "engine/shortcuts.h"
+#include "engine/system_integration.h"
+#include "uninstall/prior_version.h"
+#include "uninstall/uninstall_record.h"
 #include "engine/reboot_ops.h"
 #include "engine/setup_state.h"
 #include "engine/single_installer.h"
@@ -56,20 +63,26 @@ class InstallationSink : public ExtractionSink {
   SetupState& state_;
 };
 
+// The pages of this run, for the log's summary page.
+InstallerPages* gPages = nullptr;
+CompletionNotice* gNotice = nullptr;
+
+void SummaryPage(SetupState& state) { gPages->Summary(state); }
+
 void FinalMessage(const String& textW, const String& captionW) { ShowInformationBox(gSetup, textW, captionW); }
 bool FinalQuestion(const String& textW, const String& captionW) { return AskYesNo(gSetup, textW, captionW); }
 
 void ConnectSequence() {
-  InstallLogUi ui = {ShowSummaryPage, FinalMessage, FinalQuestion};
+  InstallLogUi ui = {SummaryPage, FinalMessage, FinalQuestion};
   SetInstallLogUi(ui);
 }
 
 // ---- The choices and checks before anything is asked.
 
 void ChooseLanguage(SetupState& st) {
-  if (st.languages.names.Count() > 1 && !st.automaticMode && !ShowLanguagePage(st)) ExitInstaller(1);
+  if (st.languages.names.Count() > 1 && !st.automaticMode && !gPages->Language(st)) ExitInstaller(1);
   st.DisplayTitle = Message(st, kMsgProductTitle);
-  RepaintBackgroundWindow(st);
+  gPages->RepaintBackground(st);
 }
 
 void CheckBitness(SetupState& st) {
@@ -144,32 +157,34 @@ void FindEarlierInstallation(SetupState& st) {
 
 // ---- The pages before the directory.
 
-void ShowTextPages(SetupState& st, int firstMessage, const Vector<String>& texts, bool (*page)(SetupState&, const String&)) {
+typedef bool (InstallerPages::*TextPage)(SetupState&, const String&);
+
+void ShowTextPages(SetupState& st, int firstMessage, const Vector<String>& texts, TextPage page) {
   String textW = MessageCopy(st, firstMessage);
-  if (!textW.IsEmpty() && !page(st, textW)) AbortInstallation();
+  if (!textW.IsEmpty() && !(gPages->*page)(st, textW)) AbortInstallation();
   for (int32_t i = 0; i < texts.Count(); ++i) {
     const String& text = texts[i];
     if (text.IsEmpty()) continue;
     DecodeText(text.Data(), text.Length(), textW, kCodePageAnsi);
     ReplacePlaceholdersW(st, textW);
-    if (!textW.IsEmpty() && !page(st, textW)) AbortInstallation();
+    if (!textW.IsEmpty() && !(gPages->*page)(st, textW)) AbortInstallation();
   }
 }
 
 void RunPagesBeforeDirectory(SetupState& st) {
   if (HasFlag(st.ProductFlags, kFlagGreetingInAutomatic) ||
       (!st.automaticMode && !HasFlag(st.ProductFlags, kFlagNoGreeting))) {
-    if (!ShowGreetingPage(st)) ExitInstaller(1);
+    if (!gPages->Greeting(st)) ExitInstaller(1);
   }
-  if (!st.packagePassword.IsEmpty() && !AskPackagePassword(st)) AbortInstallation();
+  if (!st.packagePassword.IsEmpty() && !gPages->Password(st)) AbortInstallation();
   if (!st.automaticMode) {
-    ShowTextPages(st, kMsgLanguageLicense, st.licenseTexts, ShowLicensePage);
-    ShowTextPages(st, kMsgLanguageReadme, st.readmeTexts, ShowReadmePage);
+    ShowTextPages(st, kMsgLanguageLicense, st.licenseTexts, &InstallerPages::License);
+    ShowTextPages(st, kMsgLanguageReadme, st.readmeTexts, &InstallerPages::Readme);
   }
   if (!st.programsToClose.IsEmpty()) {
     CloseRunningPrograms(st);
     PumpMessagesFor(333);
-    RepaintBackgroundWindow(st);
+    gPages->RepaintBackground(st);
   }
 }
 
@@ -179,7 +194,7 @@ void ChooseStartMenuGroup(SetupState& st) {
   if (st.isReinstall && !st.earlierProductStartMenu.IsEmpty()) {
     st.ProductStartMenu = st.earlierProductStartMenu;
   } else if (!st.automaticMode && HasFlag(st.ProductFlags, kFlagShowStartMenu)) {
-    if (!ShowStartMenuPage(st)) AbortInstallation();
+    if (!gPages->StartMenu(st)) AbortInstallation();
   }
   PathToWide(st.ProductStartMenu.Text(), st.ProductStartMenuWide);
 }
@@ -300,7 +315,7 @@ void IntegrateProduct(SetupState& st) {
 
   RunBatch(st, kBatchPostInstall);
   const String& url = NotificationUrl(st);
-  if (!url.IsEmpty()) StartCompletionNotification(st, url);
+  if (!url.IsEmpty()) gNotice->Start(st, url);
 
   RefreshShortcutDesktop(st);
   if (HasFlag(st.ProductFlags2, kFlags2RestorePoint) && !EndRestorePoint(st))
@@ -345,8 +360,10 @@ void IntegrateProduct(SetupState& st) {
 
 }  // namespace
 
-void RunInstallation() {
+void RunInstallation(InstallerPages& pages, CompletionNotice& notice) {
   SetupState& st = gSetup;
+  gPages = &pages;
+  gNotice = &notice;
   ConnectSequence();
   CheckEngineImage(st);
 
@@ -359,10 +376,10 @@ void RunInstallation() {
   FindEarlierInstallation(st);
   RunPagesBeforeDirectory(st);
 
-  ChooseInstallationDirectory(st);
+  ChooseInstallationDirectory(st, pages);
   ChooseStartMenuGroup(st);
 
-  if (HasFlag(st.ProductFlags, kFlagShowProgress)) CreateProgressWindow(st);
+  if (HasFlag(st.ProductFlags, kFlagShowProgress)) gPages->CreateProgressWindow(st);
   OpenInstallLog();
   CreateRestorePointStep(st);
   PrepareFolders(st);

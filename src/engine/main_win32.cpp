@@ -17,6 +17,9 @@
 #include "engine/setup_state.h"
 #include "engine/open_package.h"
 #include "engine/message_box.h"
+#include "net/completion_notice.h"
+#include "ui/background_window.h"
+#include "ui/wizard_pages.h"
 #include "uninstall/uninstall_procedure.h"
 
 namespace {
@@ -68,6 +71,16 @@ void LoadIcons(HINSTANCE instance) {
   ExitInstaller(0);
 }
 
+// The running system's answers, with the background window shown between
+// the settings' head and the rest.
+class BackgroundLoadSystem : public LoadSystem {
+ public:
+  void CreateBackgroundWindow(SetupState& state) override { CreateBackground(state); }
+  bool IsVistaOrLater() override { return SystemLoadSystem().IsVistaOrLater(); }
+  bool DisableFsRedirection(SetupState& state) override { return SystemLoadSystem().DisableFsRedirection(state); }
+  FolderSource& Folders() override { return SystemLoadSystem().Folders(); }
+};
+
 }  // namespace
 
 // The C++ runtime's own terminate handler prints a demangled type name, which
@@ -95,6 +108,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   String usageMessage;
   if (!ParseCommandLine(commandLine, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
   if (gSetup.uninstallMode) RunUninstallMode();
-  OpenPackage(gSetup, SystemLoadSystem());
-  RunInstallation();
+  SetExitNotice(&SystemCompletionNotice());
+  BackgroundLoadSystem loadSystem;
+  OpenPackage(gSetup, loadSystem);
+  RunInstallation(WizardPages(), SystemCompletionNotice());
 }

@@ -1,0 +1,3 @@
+#include "ui/background_window.h"
+
+void CreateBackground(SetupState&) {}
