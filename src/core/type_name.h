@@ -42,6 +42,8 @@ constexpr Name<N> Extract(const char* signature) {
     char c = signature[i];
     if (c == ' ' && out > 0 && name.text[out - 1] == ',') continue;
     if (c == ' ' && i + 1 < end && signature[i + 1] == '>') continue;
+    // clang writes "const char *", g++ "const char*".
+    if (c == ' ' && i + 1 < end && (signature[i + 1] == '*' || signature[i + 1] == '&')) continue;
     name.text[out++] = c;
   }
   return name;
