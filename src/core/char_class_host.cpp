@@ -2,8 +2,6 @@
 // equality folds each unit with them.
 #include "core/char_class.h"
 
-void InitCharFunctions() {}
-
 bool EqualIgnoreCaseW(const wchar16* a, int32_t aUnits, const wchar16* b, int32_t bUnits) {
   if (aUnits != bUnits) return false;
   for (int32_t i = 0; i < aUnits; i++)

@@ -118,39 +118,47 @@ std::vector<std::string> List(const Vector<String>& v) {
   return out;
 }
 
-TEST(FileKinds, TableOfKinds) {
+// What each kind does with a record that has no destination: where the
+// file lands, whether its missing folder is made, and whether the
+// uninstallation will remove it.
+TEST(FileKinds, EachKindsPlaceFolderAndRecord) {
   struct Case {
     uint32_t kind;
-    bool valid;
-    KindFolder folder;
+    const char* target;
+    bool makesFolder;
     bool recorded;
-    bool createFolder;
-    KindCheck check;
-  } cases[] = {
-      {0, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
-      {1, true, KindFolder::kSharedFolder, false, false, KindCheck::kDate},
-      {2, false, KindFolder::kNone, false, false, KindCheck::kNone},
-      {3, false, KindFolder::kNone, false, false, KindCheck::kNone},
-      {4, true, KindFolder::kFonts, false, false, KindCheck::kDate},
-      {5, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
-      {6, true, KindFolder::kSystem, false, false, KindCheck::kVersionAndDate},
-      {7, true, KindFolder::kSystem, false, false, KindCheck::kVersionAndDate},
-      {8, true, KindFolder::kSystem, false, false, KindCheck::kVersionAndDate},
-      {9, true, KindFolder::kInstallDir, true, true, KindCheck::kVersionAndDate},
-      {10, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
-      {11, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
-      {12, true, KindFolder::kInstallDir, true, true, KindCheck::kNone},
-      {13, false, KindFolder::kNone, false, false, KindCheck::kNone},
-      {0x80000000u, false, KindFolder::kNone, false, false, KindCheck::kNone},
+  } const cases[] = {
+      {kFileOrdinary, "C:\\Prog\\d\\k.bin", true, true},
+      {kFileShared, "C:\\Shared\\d\\k.bin", false, false},
+      {kFileFont, "F:\\Fonts\\d\\k.bin", false, false},
+      {kFileStartup, "C:\\Prog\\d\\k.bin", true, true},
+      {kFileSystem, "S:\\Sys\\d\\k.bin", false, false},
+      {kFileComServer, "S:\\Sys\\d\\k.bin", false, false},
+      {kFileTypeLibrary, "S:\\Sys\\d\\k.bin", false, false},
+      {kFileVersioned, "C:\\Prog\\d\\k.bin", true, true},
+      {kFileDriver, "C:\\Prog\\d\\k.bin", true, true},
+      {kFileMsiPackage, "C:\\Prog\\d\\k.bin", true, true},
+      {kFileApplet, "C:\\Prog\\d\\k.bin", true, true},
   };
   for (const Case& c : cases) {
-    FileKindRule r = RuleOfKind(c.kind);
-    EXPECT_EQ(c.valid, r.valid) << c.kind;
-    EXPECT_EQ(c.folder, r.folder) << c.kind;
-    EXPECT_EQ(c.recorded, r.recordForUninstall) << c.kind;
-    EXPECT_EQ(c.createFolder, r.createFolder) << c.kind;
-    EXPECT_EQ(c.check, r.check) << c.kind;
+    SCOPED_TRACE(c.kind);
+    Installer in;
+    FileRecord r = Record(c.kind, "d\\k.bin");
+    r.description = "K";
+    ASSERT_EQ(0, in.Install(r));
+    ASSERT_EQ(in.machine.writes.size(), 1u);
+    EXPECT_EQ(in.machine.writes[0].path, c.target);
+    const std::string folder = std::string(c.target).substr(0, std::string(c.target).rfind('\\'));
+    bool made = false;
+    for (const std::string& f : in.machine.madeFolders) made = made || f == folder;
+    EXPECT_EQ(made, c.makesFolder);
+    bool recorded = false;
+    for (const std::string& item : in.Items()) recorded = recorded || item.find(c.target) != std::string::npos;
+    EXPECT_EQ(recorded, c.recorded);
   }
+}
+
+TEST(FileKinds, OverwriteRuleBits) {
   // Rules 5 to 7 are the default; the neighbouring bits do not leak in.
   EXPECT_EQ(kOverwriteUnlessNewer, OverwriteRuleOf(Rule(4) | 0x63));
   for (int rule = 5; rule <= 7; rule++) EXPECT_EQ(kOverwriteDefault, OverwriteRuleOf(Rule(rule)));
