@@ -590,8 +590,8 @@ TEST_F(ConditionalDeletions, BadDateIsACorruptPackageOnlyWhenAFileIsChecked) {
 TEST_F(ConditionalDeletions, RelativePathsFollowTheRelativePathRule) {
   MakeFiles();
   ASSERT_EQ(':', dir_[1]);
-  std::string rooted = dir_.substr(2) + "\\small.bin";        // \users\...\small.bin
-  std::string onDrive = dir_.substr(0, 2) + "exact.bin";      // C:exact.bin
+  std::string rooted = dir_.substr(2) + "\\small.*";     // \users\...\small.*
+  std::string onDrive = dir_.substr(0, 2) + "exact.bin";  // C:exact.bin
   Vector<DeletionRecord> records;
   records.Append(Record(rooted.c_str(), 0, "", 0x4));
   records.Append(Record(onDrive.c_str(), 0, "", 0x4));

@@ -147,7 +147,9 @@ TEST(Inflate, CutStreamGivesABeginningOfTheWhole) {
   cases[2].what = "text ending with an input piece";
   cases[2].packed = TextEndingWithAPiece(cases[2].data);
   for (const Case& c : cases) {
-    for (size_t cut : {size_t(kInflatePiece), size_t(2 * kInflatePiece + 1), c.packed.size() / 2, c.packed.size() - 16}) {
+    const size_t cuts[] = {size_t(kInflatePiece), size_t(2 * kInflatePiece + 1), c.packed.size() / 2,
+                           c.packed.size() - 16};
+    for (size_t cut : cuts) {
       if (cut >= c.packed.size()) continue;
       String out;
       ASSERT_TRUE(InflatePackageData(c.packed.data(), cut, out)) << c.what << " cut at " << cut;
