@@ -14,6 +14,8 @@ bool MakeDirectoryW(const wchar16* path);
 
 enum : uint32_t { kRemoveKeepShellFiles = 0x1 };  // leave thumbs.db and desktop.ini
 // Refuses drive roots and shorter paths (ERROR_BAD_PATHNAME) untouched.
+// thumbs.db and desktop.ini are deleted first when nothing else is in the
+// folder.
 bool RemoveDirectoryPath(const char* path, uint32_t flags = 0);
 bool RemoveDirectoryPathW(const wchar16* path, uint32_t flags = 0);
 

@@ -16,6 +16,19 @@ bool IsBlank(const wchar16* path) {
   return true;
 }
 
+bool IsShellFile(const String& nameW) {
+  const wchar_t* name = Win(nameW);
+  return lstrcmpiW(name, L"thumbs.db") == 0 || lstrcmpiW(name, L"desktop.ini") == 0;
+}
+
+int StopAtOtherEntry(void*, const FileInfo& info) { return IsShellFile(info.name) ? kListContinue : kListStop; }
+
+// True when nothing but thumbs.db and desktop.ini is in the folder; false
+// also when it cannot be listed.
+bool HoldsOnlyShellFiles(const String& dirW) {
+  return ListDirectoryW(JoinPathW(dirW.TextW(), u"*").TextW(), StopAtOtherEntry, nullptr);
+}
+
 }  // namespace
 
 bool DirectoryExistsW(const wchar16* path) {
@@ -75,9 +88,9 @@ bool RemoveDirectoryPathW(const wchar16* path, uint32_t flags) {
   }
   String dir;
   dir.AssignW(path, path[n - 1] == '\\' ? n - 1 : n);
-  if (!(flags & kRemoveKeepShellFiles)) {
+  if (!(flags & kRemoveKeepShellFiles) && HoldsOnlyShellFiles(dir)) {
     // The shell drops these into folders it has shown; they would keep an
-    // otherwise empty folder alive.
+    // otherwise empty folder alive. A folder that stays keeps them.
     DeleteFilePathW(JoinPathW(dir.TextW(), u"thumbs.db").TextW(), 0);
     DeleteFilePathW(JoinPathW(dir.TextW(), u"desktop.ini").TextW(), 0);
   }

@@ -29,6 +29,9 @@ bool ReadUninstallEntry(const String& keyNameW, UninstallEntry& entry);
 // Closes or asks about the top-level windows of the programs-to-close list,
 // then keeps only the records meant for uninstallation.
 void CloseRunningPrograms(SetupState& state);
+// The class name and title of a window (an HWND) as the programs-to-close
+// records are matched against them.
+void ReadWindowClassAndTitle(void* window, String& windowClass, String& windowTitle);
 // Pumps messages for `milliseconds`.
 void PumpMessagesFor(uint32_t milliseconds);
 

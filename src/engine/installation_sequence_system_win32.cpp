@@ -58,10 +58,8 @@ BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   if (process == GetCurrentProcessId()) return TRUE;
-  char className[256] = {}, title[1024] = {};
-  GetClassNameA(window, className, sizeof className - 1);
-  GetWindowTextA(window, title, sizeof title - 1);
-  const String windowClass(className), windowTitle(title);
+  String windowClass, windowTitle;
+  ReadWindowClassAndTitle(window, windowClass, windowTitle);
   for (int32_t i = 0; i < state.programsToClose.Count(); ++i) {
     const ProgramToClose& record = state.programsToClose[i];
     if (!(record.when & 1) || !ProgramMatchesWindow(record, windowClass, windowTitle)) continue;
@@ -216,6 +214,16 @@ bool ReadUninstallEntry(const String& keyNameW, UninstallEntry& entry) {
   QueryText(key, L"ProductStartMenu", entry.startMenuW);
   RegCloseKey(key);
   return true;
+}
+
+void ReadWindowClassAndTitle(void* window, String& windowClass, String& windowTitle) {
+  // Both counts include the terminating zero, so the whole buffer is given:
+  // a class name of 255 characters, the longest there is, fits.
+  char className[256] = {}, title[1024] = {};
+  GetClassNameA(static_cast<HWND>(window), className, sizeof className);
+  GetWindowTextA(static_cast<HWND>(window), title, sizeof title);
+  windowClass = String(className);
+  windowTitle = String(title);
 }
 
 void CloseRunningPrograms(SetupState& state) {

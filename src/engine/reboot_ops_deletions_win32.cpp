@@ -5,6 +5,7 @@
 #include "common/package_format.h"
 #include "core/path.h"
 #include "engine/reboot_ops.h"
+#include "platform/relative_path.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ int Collect(void* context, const FileInfo& info) {
 // The files are listed first and treated afterwards, so that deleting does
 // not disturb the listing.
 void ListMatches(const DeletionRecord& record, const char* installDir, Vector<Match>& matches) {
-  String pattern = IsAbsolutePath(record.path.Text()) ? record.path : JoinPath(installDir, record.path.Text());
+  String pattern = record.path;
+  if (!IsAbsolutePath(pattern.Text())) ResolveRelativePath(pattern, String(installDir), false);
   String wide;
   if (!PathToWide(pattern.Text(), wide)) return;
   Listing listing = {DirectoryPartW(wide.TextW()), &matches};

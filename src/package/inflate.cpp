@@ -61,6 +61,11 @@ bool InflatePackageData(const uint8_t* data, size_t size, String& out, int32_t l
       if (rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR) {
         ok = false;
         done = true;
+      } else if (rc == Z_BUF_ERROR) {
+        // No progress with this input: the piece ran out just as the output
+        // filled. The next piece goes on; after the last one, what has been
+        // produced is all there is.
+        break;
       } else if (rc != Z_OK) {
         // End of stream, or a result that is not examined: stop with what
         // has been produced.

@@ -284,4 +284,36 @@ TEST(Drives, CAndAnUnmappedLetter) {
   EXPECT_EQ(0u, ClusterSize(root));
 }
 
+// The shell's own files go only with a folder that goes: a folder that holds
+// anything else keeps them (a user's folder keeps its desktop.ini).
+TEST_F(FileSystemTest, ShellFilesStayInAFolderThatStays) {
+  const struct {
+    const wchar_t* other;  // beside the shell's files; null for none
+    bool subfolder;
+    bool removed;
+  } cases[] = {{nullptr, false, true}, {L"notes.txt", false, false}, {L"sub", true, false}};
+  for (const auto& c : cases) {
+    std::wstring folder = PathOf(L"user");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    Put(L"user\\Desktop.ini");
+    Put(L"user\\Thumbs.db");
+    SetFileAttributesW(PathOf(L"user\\Desktop.ini").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    if (c.subfolder) {
+      ASSERT_TRUE(CreateDirectoryW((folder + L"\\" + c.other).c_str(), nullptr));
+    } else if (c.other) {
+      Put((L"user\\" + std::wstring(c.other)).c_str());
+    }
+    const wchar_t* what = c.other ? c.other : L"(nothing)";
+    EXPECT_EQ(c.removed, RemoveDirectoryPathW(U(folder))) << what;
+    DWORD error = GetLastError();
+    EXPECT_EQ(c.removed, !Exists(folder)) << what;
+    EXPECT_EQ(c.removed, !Exists(PathOf(L"user\\Desktop.ini"))) << what;
+    EXPECT_EQ(c.removed, !Exists(PathOf(L"user\\Thumbs.db"))) << what;
+    if (!c.removed) {
+      EXPECT_EQ(DWORD(ERROR_DIR_NOT_EMPTY), error) << what;
+      RemoveTree(folder);
+    }
+  }
+}
+
 }  // namespace

@@ -584,4 +584,24 @@ TEST_F(ConditionalDeletions, BadDateIsACorruptPackageOnlyWhenAFileIsChecked) {
   EXPECT_EQ("small.bin exact.bin big.bin", Left());
 }
 
+// Relative record paths follow the rule of relative paths against the
+// installation folder: a rooted path is on the folder's drive, a path after
+// a drive letter alone takes the folder's path on that drive.
+TEST_F(ConditionalDeletions, RelativePathsFollowTheRelativePathRule) {
+  MakeFiles();
+  ASSERT_EQ(':', dir_[1]);
+  std::string rooted = dir_.substr(2) + "\\small.*";     // \users\...\small.*
+  std::string onDrive = dir_.substr(0, 2) + "exact.bin";  // C:exact.bin
+  Vector<DeletionRecord> records;
+  records.Append(Record(rooted.c_str(), 0, "", 0x4));
+  records.Append(Record(onDrive.c_str(), 0, "", 0x4));
+  records.Append(Record("big.bin", 0, "", 0x4));
+  EXPECT_TRUE(RunConditionalDeletions(records, dir_.c_str(), false));
+  EXPECT_EQ("", Left());
+  EXPECT_EQ("Deleted file: " + Path("small.bin") + "\r\nDeleted file: " + Path("exact.bin") +
+                "\r\nDeleted file: " + Path("big.bin") + "\r\n\r\n",
+            gLog);
+  EXPECT_STREQ(rooted.c_str(), records[0].path.Text());  // the record keeps its own form
+}
+
 }  // namespace
