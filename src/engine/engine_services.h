@@ -1,6 +1,5 @@
 #pragma once
 
-// Connects the reboot-time operations to the log, the failure summary and
-// the installer variables, and the file system's delete-at-restart to the
-// reboot-time operations. Called once at start-up.
+// Connects the file system's delete-at-restart (the core library, below the
+// engine) to the reboot-time operations. Called once at start-up.
 void ConnectEngineServices();

@@ -12,8 +12,6 @@ const char kFolderIsFileReason[] = "Cannot create directory because there is a f
 
 namespace {
 
-FileProgressFunction gProgress = nullptr;
-
 const char kNoProgressName[] = "b/0@+";
 
 void AddFontListEntry(String& list, const String& description, const String& name) {
@@ -106,8 +104,6 @@ void AfterWriting(SetupState& state, const FileRecord& record, const FileTarget&
 
 }  // namespace
 
-void SetFileProgressFunction(FileProgressFunction show) { gProgress = show; }
-
 int InstallFileRecord(SetupState& state, const FileRecord& record) {
   return InstallFileRecord(state, record, SystemFileRules());
 }
@@ -121,10 +117,8 @@ int InstallFileRecord(SetupState& state, const FileRecord& record, FileRulesSyst
   String logLine = NameOfFile(target.name);
   logLine.Append(" >>> ");
   logLine.Append(target.path);
-  if (gProgress) {
-    bool fixed = HasFlag(state.ProductFlags, kFlagFixedProgressText) || record.name.Equals(kNoProgressName);
-    gProgress(state, fixed ? Message(state, kMsgProgressSubtitle) : target.path);
-  }
+  bool fixed = HasFlag(state.ProductFlags, kFlagFixedProgressText) || record.name.Equals(kNoProgressName);
+  system.ShowProgress(state, fixed ? Message(state, kMsgProgressSubtitle) : target.path);
 
   AddToComponentLists(state, record, target.path);
 

@@ -66,6 +66,9 @@ class FileRulesSystem {
   virtual WriteResult Write(SetupState& state, const String& path, const FileRecord& record,
                             bool existedBefore) = 0;
   virtual void AddFont(const String& name) = 0;
+  // The progress window's text for a record: its target, or
+  // kMsgProgressSubtitle.
+  virtual void ShowProgress(SetupState& state, const String& text) = 0;
 };
 // The running system (on the host: a machine without files, where nothing
 // can be written).
@@ -79,11 +82,6 @@ extern const char kFolderIsFileReason[];
 int InstallFileRecord(SetupState& state, const FileRecord& record);
 int InstallFileRecord(SetupState& state, const FileRecord& record, FileRulesSystem& system);
 
-// The progress window's text for each record: the target, or
-// kMsgProgressSubtitle.
-// Default: nowhere.
-typedef void (*FileProgressFunction)(SetupState& state, const String& text);
-void SetFileProgressFunction(FileProgressFunction show);
 
 // --- The steps, for tests and for callers that need one of them.
 

@@ -18,6 +18,7 @@ class HostFileRules : public FileRulesSystem {
   String FontsFolder() override { return FolderPath(FolderKind::kFonts); }
   String SystemFolder() override { return FolderPath(FolderKind::kSystem); }
   WriteResult Write(SetupState&, const String&, const FileRecord&, bool) override { return WriteResult(); }
+  void ShowProgress(SetupState&, const String&) override {}
   void AddFont(const String&) override {}
 };
 

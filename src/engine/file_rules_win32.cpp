@@ -6,6 +6,7 @@
 #include "core/path.h"
 #include "engine/file_rules.h"
 #include "engine/install_log.h"
+#include "engine/installation_sequence.h"
 #include "platform/shell_folders.h"
 
 namespace {
@@ -89,6 +90,7 @@ class WindowsFileRules : public FileRulesSystem {
                               CurrentInstallLog().failureSummary, record.attributes, existedBefore);
   }
 
+  void ShowProgress(SetupState& state, const String& text) override { SetProgressText(state, text); }
   void AddFont(const String& name) override {
     String wide;
     if (Wide(name, wide)) AddFontResourceW(Win(wide));

@@ -100,11 +100,8 @@ String InstallLogHeader(SetupState& state, bool isReinstall, const DateTime& whe
 // What follows the log: CR LF, then the titled summary, or
 // kMsgSummarySubtitle and CR LF.
 String InstallLogTail(SetupState& state, const String& summary);
-// Message 40 with the log's path in place of its %s (UTF-16).
+// kMsgFailuresQuestion with the log's path in place of its %s (UTF-16).
 String ShowLogQuestion(SetupState& state, const String& logPathW);
-// Replaces the first %s of a UTF-16 message with `valueW` and %% with %; any
-// other % is left as it stands (the message comes from the package).
-String FillMessageW(const String& messageW, const String& valueW);
 
 // --- Platform part (install_log_file_*.cpp).
 

@@ -71,27 +71,8 @@ String InstallLogTail(SetupState& state, const String& summary) {
   return out;
 }
 
-String FillMessageW(const String& messageW, const String& valueW) {
-  String out;
-  const wchar16* p = messageW.TextW();
-  bool filled = false;
-  for (int32_t i = 0, n = messageW.LengthW(); i < n; ++i) {
-    if (p[i] == u'%' && i + 1 < n && p[i + 1] == u'%') {
-      out.AppendCharW(u'%');
-      ++i;
-    } else if (!filled && p[i] == u'%' && i + 1 < n && p[i + 1] == u's') {
-      out.AppendW(valueW.TextW(), valueW.LengthW());
-      filled = true;
-      ++i;
-    } else {
-      out.AppendCharW(p[i]);
-    }
-  }
-  return out;
-}
-
 String ShowLogQuestion(SetupState& state, const String& logPathW) {
-  return FillMessageW(MessageCopy(state, kMsgFailuresQuestion), logPathW);
+  return MessageWith(state, kMsgFailuresQuestion, MessageArg::Text(logPathW));
 }
 
 void FinishInstallation(const String& summary, bool isReinstall, bool interact) {

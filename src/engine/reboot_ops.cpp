@@ -1,16 +1,20 @@
-// The service table of the reboot-time operations.
+// The service table of the reboot-time operations: the engine's own
+// services by default, replaced by tests only.
 #include "engine/reboot_ops.h"
 
 #include "common/package_format.h"
-#include "engine/setup_state.h"
 #include "engine/corrupt_package.h"
+#include "engine/install_log.h"
+#include "engine/setup_state.h"
+#include "engine/variables.h"
 #include "platform/shell_folders.h"
 
 namespace {
 
-void NoText(const char*) {}
+void LogLine(const char* text) { LogText(text); }
+void ReportFailure(const char* text) { AddFailure(text); }
 void MarkInSetup(int bit) { gSetup.ProductFlags |= FlagMask(bit); }
-void NoExpansion(String&) {}
+void ExpandText(String& text) { ExpandVariables(text); }
 void ReportCorrupt(int code) { ReportCorruptPackage(gSetup, code); }
 String SystemWindowsDirectory() { return WindowsDirectoryW(); }
 
@@ -25,10 +29,10 @@ void Fill(F& entry, F fallback) {
 
 RebootHooks DefaultRebootHooks() {
   RebootHooks h;
-  h.log = NoText;
-  h.failure = NoText;
+  h.log = LogLine;
+  h.failure = ReportFailure;
   h.markRestart = MarkInSetup;
-  h.expandVariables = NoExpansion;
+  h.expandVariables = ExpandText;
   h.corruptPackage = ReportCorrupt;
   h.windowsDirectoryW = SystemWindowsDirectory;
   h.recycle = RecycleFileW;

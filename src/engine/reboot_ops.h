@@ -12,17 +12,17 @@
 #include "package/file_date.h"
 #include "package/settings_records.h"
 
-// Where these operations report and what they ask of other subsystems.
-// Every entry has a working default.
+// Where these operations report and what they ask of other subsystems. The
+// defaults are the engine's own services; tests put recorders in their place.
 struct RebootHooks {
-  // A line (or lines) for the installation log. Default: nowhere.
+  // A line (or lines) for the installation log.
   void (*log)(const char* text);
-  // A text for the failure summary. Default: nowhere.
+  // A text for the failure summary.
   void (*failure)(const char* text);
   // Sets a restart mark: kFlagRestartNeeded (installation) or
   // kFlagRestartAfterUninstall (uninstallation). Default: gSetup.ProductFlags.
   void (*markRestart)(int bit);
-  // Installer variables in an 8-bit path. Default: leaves it alone.
+  // Installer variables in an 8-bit path.
   void (*expandVariables)(String& text);
   // A damaged package. Default: the corrupt-package report, which ends the
   // process; a stand-in that returns makes the caller stop and fail.

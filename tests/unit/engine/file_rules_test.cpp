@@ -79,6 +79,8 @@ class FakeMachine : public FileRulesSystem {
     return result;
   }
   void AddFont(const String& name) override { fonts.push_back(Std(name)); }
+  void ShowProgress(SetupState&, const String& text) override { shown.push_back(Std(text)); }
+  std::vector<std::string> shown;
 };
 
 uint32_t Rule(int rule) { return uint32_t(rule) << 2; }
@@ -478,19 +480,13 @@ TEST(FileRecords, WrittenFilesReachTheirLists) {
             in.Items());
 }
 
-std::vector<std::string> gShown;
-void Show(SetupState&, const String& text) { gShown.push_back(Std(text)); }
-
 TEST(FileRecords, ProgressShowsTheTargetOrTheFixedText) {
   Installer in;
-  gShown.clear();
-  SetFileProgressFunction(Show);
   in.Install(Record(0, "a.txt"));
   in.Install(Record(0, "b/0@+"));
   in.state.ProductFlags |= FlagMask(kFlagFixedProgressText);
   in.Install(Record(0, "c.txt"));
-  SetFileProgressFunction(nullptr);
-  EXPECT_EQ((std::vector<std::string>{"C:\\Prog\\a.txt", "Copying files...", "Copying files..."}), gShown);
+  EXPECT_EQ((std::vector<std::string>{"C:\\Prog\\a.txt", "Copying files...", "Copying files..."}), in.machine.shown);
 }
 
 TEST(UninstallItems, RootsAreIgnoredAndFoldersRecordedOnce) {

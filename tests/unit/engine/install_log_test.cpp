@@ -122,8 +122,9 @@ TEST(LogMessages, FillMessageTakesOnlyTheFirstPercentS) {
       {u"no path", u"no path"},
       {u"", u""},
   };
+  const MessageArg path = MessageArg::Text(W(u"C:\\L"));
   for (const Case& c : cases)
-    EXPECT_EQ(Wide(FillMessageW(W(c.message), W(u"C:\\L"))), c.expected) << Str(String::FromW(c.message));
+    EXPECT_EQ(Wide(FillMessage(W(c.message), &path, 1)), c.expected) << Str(String::FromW(c.message));
 }
 
 TEST(LogMessages, LogPathIsInTheUninstallDataFolder) {
