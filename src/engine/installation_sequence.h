@@ -22,6 +22,8 @@ void WaitStage(SetupState& state);
 // Dispatches every pending message of the thread; true when a WM_DESTROY or
 // WM_QUIT was among them.
 bool PumpMessages();
+// Pumps messages for `milliseconds`.
+void PumpMessagesFor(uint32_t milliseconds);
 
 // ---- The restart at the end. The real one restarts the computer; tests put
 // a recorder in its place. Returns the previous function.

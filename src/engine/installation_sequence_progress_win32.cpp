@@ -54,6 +54,14 @@ bool PumpMessages() {
   return ending;
 }
 
+void PumpMessagesFor(uint32_t milliseconds) {
+  const DWORD start = GetTickCount();
+  do {
+    PumpMessages();
+    Sleep(10);
+  } while (GetTickCount() - start < milliseconds);
+}
+
 void SetProgressPosition(SetupState& state, int position) {
   if (HWND window = ProgressWindow(state)) PostMessageW(GetDlgItem(window, kProgressBar), PBM_SETPOS, position, 0);
   PumpMessages();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/corrupt_package.h"
 #include "engine/setup_state.h"
 #include "package/package_reader.h"
@@ -10,6 +12,10 @@
 using namespace testpkg;
 
 namespace {
+
+String W(const char16_t* text) { return String::FromW(reinterpret_cast<const wchar16*>(text)); }
+
+std::u16string U(const String& w) { return std::u16string(reinterpret_cast<const char16_t*>(w.TextW()), w.LengthW()); }
 
 int Load(SetupState& st, const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows) {
   Writer w;
@@ -112,4 +118,21 @@ TEST(CorruptPackageText, PackageMessageOrBuiltIn) {
   EXPECT_TRUE(CorruptPackageText(st, 5).EndsWith("Error code: 5"));  // message 13 empty
   SetMessage(st, 13, String("Damaged (%d) %s 100%%"));
   EXPECT_STREQ(CorruptPackageText(st, 62).Text(), "Damaged (62) %s 100%");
+}
+
+TEST(FillMessage, FillsOnlyWhatFitsInOrder) {
+  const MessageArg args[] = {MessageArg::Text(W(u"Prod")), MessageArg::Char(u'D'), MessageArg::Number(64)};
+  const struct {
+    const char16_t* format;
+    int count;
+    const char16_t* filled;
+  } cases[] = {
+      {u"%s on %c: %d-bit", 3, u"Prod on D: 64-bit"},
+      {u"%s %s", 1, u"Prod %s"},              // no argument left
+      {u"%d then %s", 3, u"%d then Prod"},     // a number is not a text
+      {u"100%% %-10s|", 1, u"100% Prod|"},     // flags and width are dropped
+      {u"ends in %", 3, u"ends in %"},
+      {u"%x %s", 1, u"%x Prod"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U(FillMessage(W(c.format), args, c.count)), c.filled) << U(W(c.format)).size();
 }

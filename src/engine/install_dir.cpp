@@ -1,22 +1,14 @@
-#include "engine/installation_sequence_rules.h"
+#include "engine/install_dir.h"
 
 #include "common/package_format.h"
-#include "common/version_compare.h"
 #include "core/path.h"
 #include "engine/setup_state.h"
-#include "package/archive_reader.h"
 #include "engine/messages.h"
+#include "package/package_header.h"
 
 namespace {
 
-
 const uint32_t kDefaultCluster = 4096;
-
-String Wide(const char* text) {
-  String w;
-  PathToWide(text, w);
-  return w;
-}
 
 // Drops one trailing backslash unless that leaves a bare drive ("C:").
 void DropTrailingBackslashW(String& path) {
@@ -25,41 +17,6 @@ void DropTrailingBackslashW(String& path) {
 }
 
 }  // namespace
-
-// ---- Earlier installation -------------------------------------------------------
-
-int EarlierInstallKind(uint64_t productFlags, const String& oldVersion, const String& displayVersion) {
-  if (!HasFlag(productFlags, kFlagCompareVersions) || oldVersion.IsEmpty() || displayVersion.IsEmpty())
-    return kEarlierFound;
-  int order = CompareVersions(oldVersion.Text(), displayVersion.Text());
-  if (order == 0) return kEarlierSame;
-  return order < 0 ? kEarlierOlder : kEarlierNewer;
-}
-
-void ApplyEarlierInstallKind(SetupState& state, int kind) {
-  state.isSameVersion = kind == kEarlierSame;
-  state.isUpgrade = kind == kEarlierOlder;
-  state.isDowngrade = kind == kEarlierNewer;
-}
-
-String EarlierInstallQuestion(SetupState& state, int kind) {
-  String text = MessageCopy(state, kind);
-  text.AppendW(u"\r\n");
-  String location = Wide(state.existingLocation.Text());
-  text.AppendW(location.TextW(), location.LengthW());
-  text.AppendW(u"\r\n\r\n");
-  String question = MessageCopy(state, kMsgEarlierInstallQuestion);
-  text.AppendW(question.TextW(), question.LengthW());
-  return text;
-}
-
-bool WarnsAboutEarlierVersion(const SetupState& state) {
-  if (!HasFlag(state.ProductFlags, kFlagWarnEarlierInstall) || state.oldVersion.IsEmpty()) return false;
-  return state.upgradeWarningVersion.IsEmpty() ||
-         CompareVersions(state.oldVersion.Text(), state.upgradeWarningVersion.Text()) < 0;
-}
-
-// ---- Disk space ---------------------------------------------------------------------
 
 int64_t RequiredSpace(const SetupState& state, uint32_t clusterSize) {
   const int64_t cluster = clusterSize ? clusterSize : kDefaultCluster;
@@ -70,25 +27,6 @@ int64_t RequiredSpace(const SetupState& state, uint32_t clusterSize) {
   }
   return total + state.extraSpace;
 }
-
-// ---- Registry texts --------------------------------------------------------------------
-
-bool IsRegistryValueText(const String& text) { return text.StartsWith("HKLM\\") || text.StartsWith("HKCU\\"); }
-
-bool ParseRegistryValueText(const String& text, RegistryValueName& out) {
-  if (!IsRegistryValueText(text)) return false;
-  String rest = Wide(text.Text() + 5);
-  int32_t cut = -1;
-  for (int32_t i = 0; i < rest.LengthW(); ++i)
-    if (rest.AtW(i) == u'\\') cut = i;
-  if (cut <= 0) return false;
-  out.currentUser = text.StartsWith("HKCU\\");
-  out.keyW = String::FromW(rest.TextW(), cut);
-  out.valueW = String::FromW(rest.TextW() + cut + 1);
-  return true;
-}
-
-// ---- Installation directory ---------------------------------------------------------------
 
 bool SameFolder(const String& aW, const String& bW, DirectorySystem& system) {
   String a = aW, b = bW;
@@ -186,33 +124,4 @@ bool CheckChosenDirectory(SetupState& state, const String& pathW, DirectorySyste
     return false;
   }
   return true;
-}
-
-// ---- Programs to close ---------------------------------------------------------------------
-
-bool NamePatternMatches(const String& pattern, const String& name) {
-  if (pattern.At(0) == '*') return pattern.Length() == 1 || name.Find(pattern.Text() + 1, 0, kFindIgnoreCase) >= 0;
-  return pattern.Equals(name);
-}
-
-bool ProgramMatchesWindow(const ProgramToClose& record, const String& windowClass, const String& windowTitle) {
-  if (record.windowClass.IsEmpty() && record.windowTitle.IsEmpty()) return false;
-  if (!record.windowClass.IsEmpty() && !NamePatternMatches(record.windowClass, windowClass)) return false;
-  if (!record.windowTitle.IsEmpty() && !NamePatternMatches(record.windowTitle, windowTitle)) return false;
-  return true;
-}
-
-// ---- End of the installation ------------------------------------------------------------------
-
-const String& NotificationUrl(const SetupState& state) {
-  if (state.isUpgrade) return state.notifyUrlUpgrade;
-  if (state.isDowngrade) return state.notifyUrlDowngrade;
-  if (state.isReinstall) return state.notifyUrlReinstall;
-  return state.notifyUrlNew;
-}
-
-RestartChoice DecideRestart(const SetupState& state) {
-  if (!HasFlag(state.ProductFlags, kFlagRestartNeeded)) return kNoRestart;
-  if (state.automaticMode && !HasFlag(state.ProductFlags, kFlagAskRestartInAutomatic)) return kRestartNow;
-  return kAskRestart;
 }

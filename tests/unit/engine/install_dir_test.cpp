@@ -1,4 +1,4 @@
-#include "engine/installation_sequence_rules.h"
+#include "engine/install_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,19 @@ String W(const char16_t* text) { return String::FromW(reinterpret_cast<const wch
 
 std::u16string U(const String& w) { return std::u16string(reinterpret_cast<const char16_t*>(w.TextW()), w.LengthW()); }
 
-// Every message the directory checks use, as its number and its arguments.
+// Every message the directory checks use, its number in its text, with the
+// arguments it takes.
 void SetCheckMessages(SetupState& st) {
   const struct {
     int n;
     const char* text;
-  } messages[] = {{14, "M14"}, {16, "M16 %c"}, {17, "M17"},     {18, "M18 %s"},     {19, "M19 %s %c %s"},
-                  {20, "Q"},   {22, "M22 %s"}, {23, "M23 %s"}, {24, "C24"},        {25, "M25"},
-                  {66, "M66"}, {73, "M73 %s"}, {96, "M96 %c"}, {2, "earlier"},     {7, "M7"},
-                  {3, "M3"},   {4, "M4"},      {5, "M5"},      {6, "M6"}};
+  } messages[] = {{kMsgDirInvalid, "M14"},          {kMsgDriveMissing, "M16 %c"},
+                  {kMsgDirIsRoot, "M17"},           {kMsgDirIsProgramFiles, "M18 %s"},
+                  {kMsgDiskSpaceLow, "M19 %s %c %s"}, {kMsgQuestionCaption, "Q"},
+                  {kMsgConfirmExistingDir, "M22 %s"}, {kMsgConfirmNewDir, "M23 %s"},
+                  {kMsgChooseDirSubtitle, "C24"},   {kMsgDirCreateFailed, "M25"},
+                  {kMsgDirNetwork, "M66"},          {kMsgDirNotWritable, "M73 %s"},
+                  {kMsgDriveUnusable, "M96 %c"}};
   for (const auto& m : messages) SetMessage(st, m.n, String(m.text));
 }
 
@@ -77,56 +81,6 @@ class FakeDirectories : public DirectorySystem {
   }
 };
 
-TEST(EarlierInstallation, KindComesFromTheVersionsOnlyWhenAsked) {
-  const uint64_t compare = FlagMask(kFlagCompareVersions);
-  const struct {
-    uint64_t flags;
-    const char* installed;
-    const char* package;
-    int kind;
-  } cases[] = {
-      {0, "1.0", "2.0", kEarlierFound},        {compare, "", "2.0", kEarlierFound},
-      {compare, "1.0", "", kEarlierFound},     {compare, "2.0", "2.0", kEarlierSame},
-      {compare, "1.9", "1.10", kEarlierOlder}, {compare, "2.1", "2.0", kEarlierNewer},
-      {compare, "1.2", "1.2.0", kEarlierOlder},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.installed) + " / " + c.package);
-    EXPECT_EQ(EarlierInstallKind(c.flags, String(c.installed), String(c.package)), c.kind);
-  }
-
-  SetupState st;
-  ApplyEarlierInstallKind(st, kEarlierOlder);
-  EXPECT_TRUE(st.isUpgrade);
-  EXPECT_FALSE(st.isDowngrade || st.isSameVersion);
-  ApplyEarlierInstallKind(st, kEarlierFound);
-  EXPECT_FALSE(st.isUpgrade || st.isDowngrade || st.isSameVersion);
-}
-
-TEST(EarlierInstallation, QuestionAndWarning) {
-  SetupState st;
-  SetCheckMessages(st);
-  st.existingLocation = "C:\\Old";
-  EXPECT_EQ(U(EarlierInstallQuestion(st, kEarlierNewer)), u"M6\r\nC:\\Old\r\n\r\nM7");
-
-  const struct {
-    bool flag;
-    const char* old;
-    const char* limit;
-    bool warns;
-  } cases[] = {
-      {false, "1.0", "", false}, {true, "", "", false},       {true, "1.0", "", true},
-      {true, "1.0", "2.0", true}, {true, "2.0", "2.0", false}, {true, "3.0", "2.0", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.old) + " / " + c.limit);
-    st.ProductFlags = c.flag ? FlagMask(kFlagWarnEarlierInstall) : 0;
-    st.oldVersion = c.old;
-    st.upgradeWarningVersion = c.limit;
-    EXPECT_EQ(WarnsAboutEarlierVersion(st), c.warns);
-  }
-}
-
 TEST(RequiredSpace, RoundsEachFileToTheCluster) {
   const uint8_t sizes[] = {1, 0, 0, 0, 0x00, 0x10, 0, 0, 0x01, 0x10, 0, 0, 0, 0, 0, 0};  // 1, 4096, 4097, 0
   SetupState st;
@@ -137,37 +91,6 @@ TEST(RequiredSpace, RoundsEachFileToTheCluster) {
   EXPECT_EQ(RequiredSpace(st, 4096), 100000 + 4096 + 4096 + 8192 + 7);
   EXPECT_EQ(RequiredSpace(st, 0), RequiredSpace(st, 4096));  // unknown cluster
   EXPECT_EQ(RequiredSpace(st, 512), 100000 + 512 + 4096 + 4608 + 7);
-}
-
-TEST(RegistryText, RootKeyAndValue) {
-  RegistryValueName name;
-  ASSERT_TRUE(ParseRegistryValueText(String("HKCU\\Software\\Maker\\Product\\Folder"), name));
-  EXPECT_TRUE(name.currentUser);
-  EXPECT_EQ(U(name.keyW), u"Software\\Maker\\Product");
-  EXPECT_EQ(U(name.valueW), u"Folder");
-  ASSERT_TRUE(ParseRegistryValueText(String("HKLM\\Software\\Key\\"), name));
-  EXPECT_FALSE(name.currentUser);
-  EXPECT_EQ(U(name.keyW), u"Software\\Key");
-  EXPECT_TRUE(name.valueW.IsEmpty());
-  for (const char* refused : {"hklm\\Software\\Key\\Value", "HKLM\\NoValue", "HKLM\\\\Value", "C:\\Program Files"})
-    EXPECT_FALSE(ParseRegistryValueText(String(refused), name)) << refused;
-}
-
-TEST(FillMessage, FillsOnlyWhatFitsInOrder) {
-  const MessageArg args[] = {MessageArg::Text(W(u"Prod")), MessageArg::Char(u'D'), MessageArg::Number(64)};
-  const struct {
-    const char16_t* format;
-    int count;
-    const char16_t* filled;
-  } cases[] = {
-      {u"%s on %c: %d-bit", 3, u"Prod on D: 64-bit"},
-      {u"%s %s", 1, u"Prod %s"},              // no argument left
-      {u"%d then %s", 3, u"%d then Prod"},     // a number is not a text
-      {u"100%% %-10s|", 1, u"100% Prod|"},     // flags and width are dropped
-      {u"ends in %", 3, u"ends in %"},
-      {u"%x %s", 1, u"%x Prod"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(U(FillMessage(W(c.format), args, c.count)), c.filled) << U(W(c.format)).size();
 }
 
 TEST(ChosenDirectory, AcceptsAndCreatesAWritableNewFolder) {
@@ -263,7 +186,9 @@ TEST(ChosenDirectory, LowSpaceQuestion) {
     EXPECT_EQ(CheckChosenDirectory(st, W(c.path), fake), c.accepted);
     EXPECT_EQ(st.requiredSpace, 1 << 20);
     EXPECT_EQ(fake.questions.size(), c.asked ? 1u : 0u);
-    if (c.asked) EXPECT_EQ(fake.questions[0], u"M19 1.00 MB D 1000 bytes | Q");
+    if (c.asked) {
+      EXPECT_EQ(fake.questions[0], u"M19 1.00 MB D 1000 bytes | Q");
+    }
     EXPECT_EQ(fake.made.empty(), !c.accepted);
   }
 }
@@ -281,54 +206,6 @@ TEST(ChosenDirectory, ConfirmationNamesTheFolderByWhetherItExists) {
       EXPECT_EQ(fake.questions, std::vector<std::u16string>{exists ? u"M22 D:\\Apps | C24" : u"M23 D:\\Apps | C24"});
       EXPECT_EQ(fake.made.size(), answer && !exists ? 1u : 0u);  // an existing folder is not made again
     }
-  }
-}
-
-TEST(ProgramsToClose, PatternsOfClassAndTitle) {
-  EXPECT_TRUE(NamePatternMatches(String("*note"), String("Untitled - NOTEPAD")));
-  EXPECT_FALSE(NamePatternMatches(String("*pad+"), String("Notepad")));
-  EXPECT_TRUE(NamePatternMatches(String("Notepad"), String("Notepad")));
-  EXPECT_FALSE(NamePatternMatches(String("Notepad"), String("notepad")));  // whole names keep case
-  EXPECT_TRUE(NamePatternMatches(String("*"), String("anything")));
-
-  ProgramToClose record;
-  EXPECT_FALSE(ProgramMatchesWindow(record, String("Cls"), String("Title")));  // no pattern at all
-  record.windowClass = "Cls";
-  EXPECT_TRUE(ProgramMatchesWindow(record, String("Cls"), String("any title")));
-  record.windowTitle = "*product";
-  EXPECT_TRUE(ProgramMatchesWindow(record, String("Cls"), String("My Product 2")));
-  EXPECT_FALSE(ProgramMatchesWindow(record, String("Cls"), String("Other")));
-  EXPECT_FALSE(ProgramMatchesWindow(record, String("Other"), String("My Product 2")));
-}
-
-TEST(EndOfInstallation, NotificationAddressAndRestart) {
-  SetupState st;
-  st.notifyUrlNew = "new";
-  st.notifyUrlUpgrade = "up";
-  st.notifyUrlDowngrade = "down";
-  st.notifyUrlReinstall = "again";
-  EXPECT_STREQ(NotificationUrl(st).Text(), "new");
-  st.isReinstall = true;
-  EXPECT_STREQ(NotificationUrl(st).Text(), "again");
-  st.isDowngrade = true;
-  EXPECT_STREQ(NotificationUrl(st).Text(), "down");
-  st.isUpgrade = true;
-  EXPECT_STREQ(NotificationUrl(st).Text(), "up");
-
-  const uint64_t needed = FlagMask(kFlagRestartNeeded), ask = FlagMask(kFlagAskRestartInAutomatic);
-  const struct {
-    uint64_t flags;
-    bool automatic;
-    RestartChoice choice;
-  } cases[] = {
-      {0, false, kNoRestart},           {ask, true, kNoRestart},
-      {needed, true, kRestartNow},      {needed | ask, true, kAskRestart},
-      {needed, false, kAskRestart},
-  };
-  for (const auto& c : cases) {
-    st.ProductFlags = c.flags;
-    st.automaticMode = c.automatic;
-    EXPECT_EQ(DecideRestart(st), c.choice) << c.flags << " " << c.automatic;
   }
 }
 

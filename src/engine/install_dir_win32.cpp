@@ -1,23 +1,80 @@
-// The installation directory: a registry value named by the package, the
-// folder of an earlier installation, or the default (or /d) through the
-// ChooseDir loop.
+// The installation directory on the real machine: the directory checks
+// against the running system, and the choice itself: a registry value named
+// by the package, the folder of an earlier installation, or the default (or
+// /d) through the ChooseDir loop.
+#include "engine/install_dir.h"
+
 #include <windows.h>
 
 #include "common/package_format.h"
 #include "core/file_system.h"
 #include "core/path.h"
+#include "engine/earlier_install.h"
 #include "engine/exit.h"
-#include "engine/installation_sequence.h"
-#include "engine/installation_sequence_rules.h"
-#include "engine/installation_sequence_system.h"
 #include "engine/installer_pages.h"
+#include "engine/registry_value.h"
 #include "uninstall/prior_version.h"
 #include "engine/setup_state.h"
 #include "engine/messages.h"
 #include "engine/message_box.h"
+#include "platform/shell_folders.h"
 
 namespace {
 
+const wchar_t* AsWin(const String& s) { return reinterpret_cast<const wchar_t*>(s.TextW()); }
+
+class RealDirectorySystem : public DirectorySystem {
+ public:
+  explicit RealDirectorySystem(SetupState& state) : state_(state) {}
+  bool DriveExists(wchar16 letter) override { return ::DriveExists(char(letter)); }
+  bool IsNetworkDrive(wchar16 letter) override {
+    const wchar_t root[] = {wchar_t(letter), L':', L'\\', 0};
+    return GetDriveTypeW(root) == DRIVE_REMOTE;
+  }
+  bool VolumeWritable(const String& rootW) override {
+    DWORD flags = 0;
+    if (!GetVolumeInformationW(AsWin(rootW), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
+    return !(flags & FILE_READ_ONLY_VOLUME);
+  }
+  bool IsRemovableDrive(const String& rootW) override {
+    UINT type = GetDriveTypeW(AsWin(rootW));
+    return type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
+  }
+  uint32_t ClusterSize(const String& rootW) override {
+    DWORD sectors = 0, bytes = 0, free = 0, total = 0;
+    if (!GetDiskFreeSpaceW(AsWin(rootW), &sectors, &bytes, &free, &total)) return 0;
+    return sectors * bytes;
+  }
+  bool FreeSpace(const String& rootW, int64_t& freeBytes) override {
+    ULARGE_INTEGER available, total, totalFree;
+    if (!GetDiskFreeSpaceExW(AsWin(rootW), &available, &total, &totalFree)) return false;
+    freeBytes = int64_t(available.QuadPart);
+    return true;
+  }
+  String ProgramFilesW() override {
+    String folder = FolderPathW(FolderKind::kProgramFiles);
+    if (state_.Bitness == 1) DropX86EndingW(folder);
+    return folder;
+  }
+  String LongPathW(const String& pathW) override { return ::LongPathW(pathW.TextW()); }
+  bool DirectoryExists(const String& pathW) override { return DirectoryExistsW(pathW.TextW()); }
+  bool MakeDirectory(const String& pathW, String& errorTextW) override {
+    if (MakeDirectoryW(pathW.TextW())) return true;
+    errorTextW = SystemErrorTextW(GetLastError());
+    return false;
+  }
+  bool CanCreateFileIn(const String& pathW) override {
+    String file;
+    if (!MakeTemporaryFileW(pathW.TextW(), nullptr, file, false)) return false;
+    DeleteFileW(AsWin(file));
+    return true;
+  }
+  void ShowError(const String& textW) override { ShowErrorBox(state_, textW); }
+  bool AskYesNo(const String& textW, const String& captionW) override { return ::AskYesNo(state_, textW, captionW); }
+
+ private:
+  SetupState& state_;
+};
 
 // A fixed English text with UTF-16 values in place of its %s, in order.
 String FixedTextW(const char* format, const String& first, const String& second = String()) {
@@ -78,6 +135,21 @@ void RunChooseDirLoop(SetupState& state, InstallerPages& pages) {
 }
 
 }  // namespace
+
+DirectorySystem& SystemDirectorySystem() {
+  static RealDirectorySystem system(gSetup);
+  return system;
+}
+
+bool IsRemovableInstallDrive(const String& pathW) {
+  String root = DriveRootW(pathW);
+  return !root.IsEmpty() && SystemDirectorySystem().IsRemovableDrive(root);
+}
+
+uint32_t ClusterSizeOf(const String& pathW) {
+  String root = DriveRootW(pathW);
+  return root.IsEmpty() ? 0 : SystemDirectorySystem().ClusterSize(root);
+}
 
 void ChooseInstallationDirectory(SetupState& state, InstallerPages& pages) {
   const uint64_t flags = state.ProductFlags;

@@ -1,13 +1,12 @@
 // Windows as the programs-to-close records see them: class names and titles
 // read whole, up to the longest a window can have.
-#include "engine/installation_sequence_system.h"
+#include "engine/programs_to_close.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "engine/installation_sequence_rules.h"
 #include "package/settings_records.h"
 
 namespace {

@@ -1,0 +1,63 @@
+#include "engine/programs_to_close.h"
+
+#include <windows.h>
+
+#include "core/path.h"
+#include "engine/exit.h"
+#include "engine/setup_state.h"
+#include "engine/messages.h"
+#include "engine/message_box.h"
+
+namespace {
+
+String Wide(const String& path) {
+  String w;
+  PathToWide(path.Text(), w);
+  return w;
+}
+
+BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
+  SetupState& state = *reinterpret_cast<SetupState*>(context);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) return TRUE;
+  String windowClass, windowTitle;
+  ReadWindowClassAndTitle(window, windowClass, windowTitle);
+  for (int32_t i = 0; i < state.programsToClose.Count(); ++i) {
+    const ProgramToClose& record = state.programsToClose[i];
+    if (!(record.when & 1) || !ProgramMatchesWindow(record, windowClass, windowTitle)) continue;
+    if (record.action == 2) {
+      String text = MessageWith(state, kMsgCloseProgram, MessageArg::Text(Wide(record.displayName)));
+      ReplacePlaceholdersW(state, text);
+      const String caption = MessageCopy(state, state.uninstallMode ? kMsgUninstallCaption : kMsgMainTitle);
+      while (IsWindow(window)) {
+        if (!AskRetryCancelWarning(state, text, caption)) AbortInstallation();
+      }
+    } else {
+      if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+      ShowWindow(window, SW_SHOW);
+      SetForegroundWindow(window);
+      PostMessageW(window, record.action == 1 ? WM_QUIT : WM_CLOSE, 0, 0);
+    }
+    break;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void ReadWindowClassAndTitle(void* window, String& windowClass, String& windowTitle) {
+  // Both counts include the terminating zero, so the whole buffer is given:
+  // a class name of 255 characters, the longest there is, fits.
+  char className[256] = {}, title[1024] = {};
+  GetClassNameA(static_cast<HWND>(window), className, sizeof className);
+  GetWindowTextA(static_cast<HWND>(window), title, sizeof title);
+  windowClass = String(className);
+  windowTitle = String(title);
+}
+
+void CloseRunningPrograms(SetupState& state) {
+  EnumWindows(CloseProgramWindow, reinterpret_cast<LPARAM>(&state));
+  for (int32_t i = state.programsToClose.Count() - 1; i >= 0; --i)
+    if (!(state.programsToClose[i].when & 2)) state.programsToClose.Remove(i);
+}
