@@ -3,8 +3,8 @@
 #include "common/package_format.h"
 #include "common/version_compare.h"
 #include "core/path.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 

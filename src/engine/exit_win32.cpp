@@ -6,8 +6,8 @@
 #include "engine/install_log.h"
 #include "engine/installation_sequence.h"
 #include "engine/installer_pages.h"
-#include "engine/setup_state.h"
 #include "engine/message_box.h"
+#include "engine/setup_state.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "common/package_format.h"
 #include "core/path.h"
 #include "engine/install_log.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 const char kFolderIsFileReason[] = "Cannot create directory because there is a file with the same name.";
 

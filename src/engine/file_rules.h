@@ -7,9 +7,9 @@
 #pragma once
 #include "common/package_format.h"
 #include "core/string.h"
+#include "engine/write_installed_file.h"
 #include "package/archive_reader.h"
 #include "package/file_date.h"
-#include "engine/write_installed_file.h"
 
 struct SetupState;
 

@@ -2,8 +2,8 @@
 
 #include "common/package_format.h"
 #include "core/path.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 #include "package/package_header.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include "engine/earlier_install.h"
 #include "engine/exit.h"
 #include "engine/installer_pages.h"
-#include "engine/registry_value.h"
-#include "uninstall/prior_version.h"
-#include "engine/setup_state.h"
-#include "engine/messages.h"
 #include "engine/message_box.h"
+#include "engine/messages.h"
+#include "engine/registry_value.h"
+#include "engine/setup_state.h"
 #include "platform/shell_folders.h"
+#include "uninstall/prior_version.h"
 
 namespace {
 

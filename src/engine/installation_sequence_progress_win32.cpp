@@ -4,8 +4,8 @@
 
 #include "core/path.h"
 #include "engine/installation_sequence.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 

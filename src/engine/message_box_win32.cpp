@@ -4,8 +4,8 @@
 
 #include "common/package_format.h"
 #include "core/string.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 

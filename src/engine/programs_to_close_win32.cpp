@@ -4,9 +4,9 @@
 
 #include "core/path.h"
 #include "engine/exit.h"
-#include "engine/setup_state.h"
-#include "engine/messages.h"
 #include "engine/message_box.h"
+#include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
   ReadWindowClassAndTitle(window, windowClass, windowTitle);
   for (int32_t i = 0; i < state.programsToClose.Count(); ++i) {
     const ProgramToClose& record = state.programsToClose[i];
-    if (!(record.when & 1) || !ProgramMatchesWindow(record, windowClass, windowTitle)) continue;
-    if (record.action == 2) {
+    if (!(record.when & kCloseBeforeInstalling) || !ProgramMatchesWindow(record, windowClass, windowTitle)) continue;
+    if (record.action == kAskTheUser) {
       String text = MessageWith(state, kMsgCloseProgram, MessageArg::Text(Wide(record.displayName)));
       ReplacePlaceholdersW(state, text);
       const String caption = MessageCopy(state, state.uninstallMode ? kMsgUninstallCaption : kMsgMainTitle);
@@ -37,7 +37,7 @@ BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
       if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
       ShowWindow(window, SW_SHOW);
       SetForegroundWindow(window);
-      PostMessageW(window, record.action == 1 ? WM_QUIT : WM_CLOSE, 0, 0);
+      PostMessageW(window, record.action == kQuitRequest ? WM_QUIT : WM_CLOSE, 0, 0);
     }
     break;
   }
@@ -59,5 +59,5 @@ void ReadWindowClassAndTitle(void* window, String& windowClass, String& windowTi
 void CloseRunningPrograms(SetupState& state) {
   EnumWindows(CloseProgramWindow, reinterpret_cast<LPARAM>(&state));
   for (int32_t i = state.programsToClose.Count() - 1; i >= 0; --i)
-    if (!(state.programsToClose[i].when & 2)) state.programsToClose.Remove(i);
+    if (!(state.programsToClose[i].when & kCloseBeforeUninstalling)) state.programsToClose.Remove(i);
 }

@@ -1,10 +1,10 @@
 #include <windows.h>
 
+#include "common/message_numbers.h"
 #include "common/package_format.h"
 #include "core/disk_file.h"
 #include "core/file_system.h"
 #include "core/path.h"
-#include "common/message_numbers.h"
 #include "engine/corrupt_package.h"
 #include "engine/install_log.h"
 #include "engine/messages.h"

@@ -46,12 +46,16 @@ struct UninstallValueRecord {
   String data;
 };
 
+// What to do with a running program, and when.
+enum ProgramAction : uint8_t { kCloseRequest = 0, kQuitRequest = 1, kAskTheUser = 2 };
+enum : uint8_t { kCloseBeforeInstalling = 0x1, kCloseBeforeUninstalling = 0x2 };
+
 struct ProgramToClose {
   String windowClass;  // "*text": contains, ignoring case; else equal, with case
   String windowTitle;
   String displayName;
-  uint8_t action = 0;  // 0 close request, 1 quit request, 2 ask the user
-  uint8_t when = 0;    // bit 0 before installing, bit 1 before uninstalling
+  uint8_t action = kCloseRequest;  // a ProgramAction
+  uint8_t when = 0;                // kCloseBeforeInstalling, kCloseBeforeUninstalling
 };
 
 // Wizard page layouts (settings field 65, values 2-9).

@@ -10,9 +10,9 @@
 
 #include "common/checksum.h"
 #include "common/package_format.h"
-#include "engine/setup_state.h"
 #include "engine/load_package.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 #include "package/archive_reader.h"
 #include "package/engine_image.h"
 #include "roundtrip_build.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/package_format.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "common/package_format.h"
 #include "engine/install_log.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 

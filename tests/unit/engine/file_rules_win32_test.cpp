@@ -14,8 +14,8 @@
 #include "core/path.h"
 #include "engine/file_rules.h"
 #include "engine/install_log.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 

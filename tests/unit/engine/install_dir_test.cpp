@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/package_format.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 
 namespace {
 

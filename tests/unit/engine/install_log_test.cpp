@@ -8,8 +8,8 @@
 
 #include "common/package_format.h"
 #include "core/date_time.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 #include "platform/os_version.h"
 
 namespace {

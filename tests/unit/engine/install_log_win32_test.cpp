@@ -13,8 +13,8 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/install_log.h"
-#include "engine/setup_state.h"
 #include "engine/messages.h"
+#include "engine/setup_state.h"
 #include "platform/os_version.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "common/package_format.h"
 #include "engine/messages.h"
+#include "load_fixture.h"
 #include "package/inflate.h"
 #include "../package/package_writer.h"
-#include "load_fixture.h"
 
 using namespace testpkg;
 

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "common/checksum.h"
-#include "../package/package_writer.h"
 #include "load_fixture.h"
+#include "../package/package_writer.h"
 
 using namespace testpkg;
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "common/package_format.h"
-#include "core/fatal.h"
 #include "core/disk_file.h"
+#include "core/fatal.h"
 #include "core/file_system.h"
 #include "engine/setup_state.h"
 
