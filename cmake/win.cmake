@@ -38,3 +38,30 @@ function(ps_add_test exe)
   add_test(NAME win.${exe} COMMAND ${exe} --gtest_brief=1)
   set_tests_properties(win.${exe} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
 endfunction()
+
+# The engine does without C++ exceptions, RTTI, unwind tables and the compiled
+# C++ library: they would cost it more than its own code (the library's mutex
+# alone brings std::system_error, std::string and a thread library). Its code
+# is single-threaded apart from the fatal path and the memory rules, which
+# have a lock of their own, so function-local statics need no guard. The flags
+# stay on the targets given; test programs and GoogleTest keep the defaults,
+# and PS_RUNTIME_FREE tells a test that the code under test cannot throw.
+set(PS_RUNTIME_FREE_FLAGS
+  -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics)
+function(ps_without_cxx_runtime)
+  foreach(t IN LISTS ARGN)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${PS_RUNTIME_FREE_FLAGS}>)
+    target_compile_definitions(${t} PUBLIC PS_RUNTIME_FREE)
+    # printf and its kin from the system's msvcrt.dll (with C99 return values
+    # through MinGW's thin __ms_vsnprintf), not MinGW's own formatter, which
+    # would add some 25 KB of its own and of its floating-point conversions.
+    # libstdc++'s configuration header switches MinGW's formatter on for every
+    # C++ file, so <stdio.h> is read first, while the choice is still ours.
+    target_compile_definitions(${t} PRIVATE __USE_MINGW_ANSI_STDIO=0)
+    target_compile_options(${t} PRIVATE "SHELL:-include stdio.h")
+  endforeach()
+endfunction()
