@@ -5,7 +5,11 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
 add_compile_options(-ffunction-sections -fdata-sections)
-add_link_options(-Wl,--gc-sections)
+# The engine's libraries carry link-time-optimisation code beside ordinary
+# code (see ps_without_cxx_runtime). Only the engine is linked with the former;
+# every other program takes the ordinary code: MinGW's linker cannot mix
+# inline functions from optimisation code and ordinary objects.
+add_link_options(-Wl,--gc-sections -fno-use-linker-plugin)
 
 set(PS_WINE_STATE "${CMAKE_BINARY_DIR}/wine-state")
 set(PS_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
@@ -37,4 +41,33 @@ set_tests_properties(win.wine.stop PROPERTIES FIXTURES_CLEANUP wine FIXTURES_REQ
 function(ps_add_test exe)
   add_test(NAME win.${exe} COMMAND ${exe} --gtest_brief=1)
   set_tests_properties(win.${exe} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+endfunction()
+
+# The engine does without C++ exceptions, RTTI, unwind tables and the compiled
+# C++ library: they would cost it more than its own code (the library's mutex
+# alone brings std::system_error, std::string and a thread library). Its code
+# is single-threaded apart from the fatal path and the memory rules, which
+# have a lock of their own, so function-local statics need no guard. The flags
+# stay on the targets given; test programs and GoogleTest keep the defaults,
+# and PS_RUNTIME_FREE tells a test that the code under test cannot throw.
+# The objects also carry the compiler's intermediate code, from which the
+# engine is optimised as a whole at link time (about 10% smaller).
+set(PS_RUNTIME_FREE_FLAGS
+  -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
+  -flto -ffat-lto-objects)
+# printf and its kin come from the system's msvcrt.dll (with C99 return values
+# through MinGW's thin __ms_vsnprintf), not from MinGW's own formatter, which
+# would add some 25 KB of its own and of its floating-point conversions.
+# libstdc++'s configuration header switches MinGW's formatter on for every C++
+# file, so <stdio.h> is read first, while the choice is still ours.
+list(APPEND PS_RUNTIME_FREE_FLAGS -D__USE_MINGW_ANSI_STDIO=0 "SHELL:-include stdio.h")
+function(ps_without_cxx_runtime)
+  foreach(t IN LISTS ARGN)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    target_compile_options(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PS_RUNTIME_FREE_FLAGS}>")
+    target_compile_definitions(${t} PUBLIC PS_RUNTIME_FREE)
+  endforeach()
 endfunction()

@@ -1,27 +1,27 @@
 // The one way of dying: format, last-chance handlers once, display, exit 1.
 #include "core/fatal.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
+
+#include "core/lock.h"
 
 namespace {
 
-std::atomic<bool> gDying{false};
+bool gDying = false;
 
-std::mutex gHandlersLock;
+Lock gHandlersLock;
 FatalHandler gHandlers[kMaxLastChanceHandlers];
 int gHandlerCount = 0;
 
-std::atomic<FatalHandler> gDisplay{nullptr};
-std::atomic<FatalHandlerWide> gDisplayWide{nullptr};
+FatalHandler gDisplay = nullptr;
+FatalHandlerWide gDisplayWide = nullptr;
 char gApplicationName[256] = "";
 
 // Takes the oldest handler off the list, so that each runs at most once even
 // if one of them raises another fatal error.
 FatalHandler TakeHandler() {
-  std::lock_guard<std::mutex> lock(gHandlersLock);
+  Locked locked(gHandlersLock);
   if (gHandlerCount == 0) return nullptr;
   FatalHandler handler = gHandlers[0];
   for (int i = 1; i < gHandlerCount; ++i) gHandlers[i - 1] = gHandlers[i];
@@ -29,21 +29,24 @@ FatalHandler TakeHandler() {
   return handler;
 }
 
+// A build with exceptions swallows what a handler throws, so that the others
+// and the box still run. The engine is built without them: nothing can throw.
+void RunHandler(FatalHandler handler, const char* text) {
+#if defined(__cpp_exceptions)
+  try {
+    handler(text);
+  } catch (...) {
+  }
+#else
+  handler(text);
+#endif
+}
+
 [[noreturn]] void Die(const char* text) {
   // Only the first fatal error of the process gets the handlers and the box.
-  if (!gDying.exchange(true)) {
-    while (FatalHandler handler = TakeHandler()) {
-      try {
-        handler(text);
-      } catch (...) {
-      }
-    }
-    if (FatalHandler display = gDisplay) {
-      try {
-        display(text);
-      } catch (...) {
-      }
-    }
+  if (!AtomicExchange(gDying, true)) {
+    while (FatalHandler handler = TakeHandler()) RunHandler(handler, text);
+    if (FatalHandler display = AtomicLoad(gDisplay)) RunHandler(display, text);
   }
   EndProcessAfterFatal();
 }
@@ -64,14 +67,14 @@ void InternalFatal(const char* module, int line) {
 }
 
 bool AddLastChanceHandler(FatalHandler handler) {
-  std::lock_guard<std::mutex> lock(gHandlersLock);
+  Locked locked(gHandlersLock);
   if (!handler || gHandlerCount == kMaxLastChanceHandlers) return false;
   gHandlers[gHandlerCount++] = handler;
   return true;
 }
 
 void RemoveLastChanceHandler(FatalHandler handler) {
-  std::lock_guard<std::mutex> lock(gHandlersLock);
+  Locked locked(gHandlersLock);
   for (int i = 0; i < gHandlerCount; ++i) {
     if (gHandlers[i] != handler) continue;
     for (int j = i + 1; j < gHandlerCount; ++j) gHandlers[j - 1] = gHandlers[j];
@@ -80,13 +83,13 @@ void RemoveLastChanceHandler(FatalHandler handler) {
   }
 }
 
-void SetFatalDisplay(FatalHandler handler) { gDisplay = handler; }
+void SetFatalDisplay(FatalHandler handler) { AtomicStore(gDisplay, handler); }
 
-void SetFatalDisplayWide(FatalHandlerWide handler) { gDisplayWide = handler; }
+void SetFatalDisplayWide(FatalHandlerWide handler) { AtomicStore(gDisplayWide, handler); }
 
-FatalHandler FatalDisplay() { return gDisplay; }
+FatalHandler FatalDisplay() { return AtomicLoad(gDisplay); }
 
-FatalHandlerWide FatalDisplayWide() { return gDisplayWide; }
+FatalHandlerWide FatalDisplayWide() { return AtomicLoad(gDisplayWide); }
 
 void SetFatalApplicationName(const char* name) {
   std::snprintf(gApplicationName, sizeof gApplicationName, "%s", name ? name : "");

@@ -2,14 +2,15 @@
 // and die through the fatal path.
 #include "core/memory.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#if defined(__cpp_exceptions)
 #include <new>
+#endif
 
 #include "core/fatal.h"
+#include "core/lock.h"
 
 namespace {
 
@@ -21,30 +22,40 @@ SystemAllocator gSystem = {SystemReallocate, SystemRelease};
 const int kRetries = 100;
 const int32_t kHandlerCallLimit = 50000;
 
-std::mutex gCachesLock;
+Lock gCachesLock;
 MemoryCache* gCaches[kMaxMemoryCaches];
 int gCacheCount = 0;
 
-std::atomic<bool> gOutOfMemory{false};
-std::atomic<int32_t> gHandlerCalls{0};
+bool gOutOfMemory = false;
+int32_t gHandlerCalls = 0;
 char gAdvice[256] = "";
+
+// A build with exceptions ignores what a cache throws; the engine is built
+// without them.
+bool AskCache(MemoryCache* cache, bool all) {
+#if defined(__cpp_exceptions)
+  try {
+    return cache->FreeMemory(all);
+  } catch (...) {
+    return false;
+  }
+#else
+  return cache->FreeMemory(all);
+#endif
+}
 
 // The list is copied first: a cache may allocate or unregister while it frees.
 bool AskCaches(bool all) {
   MemoryCache* caches[kMaxMemoryCaches];
   int count;
   {
-    std::lock_guard<std::mutex> lock(gCachesLock);
+    Locked locked(gCachesLock);
     count = gCacheCount;
     std::memcpy(caches, gCaches, sizeof(MemoryCache*) * count);
   }
   bool freed = false;
-  for (int i = 0; i < count; ++i) {
-    try {
-      if (caches[i]->FreeMemory(all)) freed = true;
-    } catch (...) {
-    }
-  }
+  for (int i = 0; i < count; ++i)
+    if (AskCache(caches[i], all)) freed = true;
   return freed;
 }
 
@@ -68,8 +79,8 @@ __attribute__((noinline, no_sanitize_address)) void CaptureStack(uint32_t* words
 
 // Answers "try again" when a cache freed something; otherwise dies.
 bool OutOfMemoryHandler(size_t requested) {
-  gOutOfMemory = true;
-  if (++gHandlerCalls <= kHandlerCallLimit && AskCaches(false)) return true;
+  AtomicStore(gOutOfMemory, true);
+  if (AtomicIncrement(gHandlerCalls) <= kHandlerCallLimit && AskCaches(false)) return true;
   DieOutOfMemory(requested);
 }
 
@@ -81,7 +92,14 @@ void* Obtain(void* block, size_t size) {
     if (retry == kRetries) AskCaches(true);
     p = gSystem.reallocate(block, size);
   }
+  // Every try failed although the caches kept freeing. A build with
+  // exceptions hands the caller the standard out-of-memory exception; without
+  // them the failure cannot leave this function, so it ends in the report.
+#if defined(__cpp_exceptions)
   if (!p) throw std::bad_alloc();
+#else
+  if (!p) DieOutOfMemory(size);
+#endif
   return p;
 }
 
@@ -104,14 +122,14 @@ void* TryAllocate(void* block, size_t size) {
 }
 
 bool RegisterMemoryCache(MemoryCache* cache) {
-  std::lock_guard<std::mutex> lock(gCachesLock);
+  Locked locked(gCachesLock);
   if (gCacheCount == kMaxMemoryCaches) return false;
   gCaches[gCacheCount++] = cache;
   return true;
 }
 
 void UnregisterMemoryCache(MemoryCache* cache) {
-  std::lock_guard<std::mutex> lock(gCachesLock);
+  Locked locked(gCachesLock);
   for (int i = 0; i < gCacheCount; ++i) {
     if (gCaches[i] != cache) continue;
     std::memmove(gCaches + i, gCaches + i + 1, sizeof(MemoryCache*) * (gCacheCount - i - 1));
@@ -124,9 +142,9 @@ void SetOutOfMemoryAdvice(const char* advice) {
   std::snprintf(gAdvice, sizeof gAdvice, "%s", advice ? advice : "");
 }
 
-bool OutOfMemoryOccurred() { return gOutOfMemory; }
+bool OutOfMemoryOccurred() { return AtomicLoad(gOutOfMemory); }
 
-int32_t OutOfMemoryHandlerCalls() { return gHandlerCalls; }
+int32_t OutOfMemoryHandlerCalls() { return AtomicLoad(gHandlerCalls); }
 
 int BuildOutOfMemoryReport(char* out, size_t size, size_t requested, const uint32_t* stack) {
   if (size == 0) return 0;

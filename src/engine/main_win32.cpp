@@ -2,8 +2,6 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <cstdlib>
-
 #include "core/char_class.h"
 #include "core/fatal.h"
 #include "core/memory.h"
@@ -82,13 +80,6 @@ class BackgroundLoadSystem : public LoadSystem {
 };
 
 }  // namespace
-
-// The C++ runtime's own terminate handler prints a demangled type name, which
-// costs the engine the whole demangler (some 40 KB). An exception that
-// escapes is a crash and is reported as one.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() { std::abort(); }
-}  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   InitCharFunctions();

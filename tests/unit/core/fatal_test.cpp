@@ -13,10 +13,12 @@ using fatal_capture::Record;
 
 void First(const char* text) { Record("first", text); }
 void Second(const char* text) { Record("second", text); }
+#if !defined(PS_RUNTIME_FREE)
 void Throwing(const char* text) {
   Record("throwing", text);
   throw std::runtime_error("ignored");
 }
+#endif
 void Raising(const char* text) {
   Record("raising", text);
   Fatal("raised while dying");
@@ -44,12 +46,26 @@ TEST(Fatal, HandlersRunInOrderOfRegistrationBeforeTheBox) {
   EXPECT_FATAL_RECORDS(
       {
         AddLastChanceHandler(First);
+        AddLastChanceHandler(Second);
+        Fatal("boom");
+      },
+      "first:boom", "second:boom", "display:boom");
+}
+
+// Only a build with exceptions can have a handler that throws; the engine's
+// code is built without them.
+#if !defined(PS_RUNTIME_FREE)
+TEST(Fatal, ThrowingHandlerDoesNotStopTheOthers) {
+  EXPECT_FATAL_RECORDS(
+      {
+        AddLastChanceHandler(First);
         AddLastChanceHandler(Throwing);  // its exception must not stop the others
         AddLastChanceHandler(Second);
         Fatal("boom");
       },
       "first:boom", "throwing:boom", "second:boom", "display:boom");
 }
+#endif
 
 TEST(Fatal, RemovedHandlerDoesNotRun) {
   EXPECT_FATAL_RECORDS(

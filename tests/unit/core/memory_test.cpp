@@ -82,6 +82,7 @@ TEST_F(Memory, AllocateRetriesWhileCachesFree) {
   EXPECT_TRUE(OutOfMemoryOccurred());
 }
 
+#if !defined(PS_RUNTIME_FREE)
 TEST_F(Memory, AllocateGivesUpAfterHundredRetries) {
   Fail(-1);
   EXPECT_THROW(Allocate(64), std::bad_alloc);
@@ -89,6 +90,32 @@ TEST_F(Memory, AllocateGivesUpAfterHundredRetries) {
   EXPECT_EQ(cache_.asked, 100);
   EXPECT_EQ(cache_.askedAll, 1);
 }
+#else
+FakeCache* gCountedCache;
+void RecordCounts(const char* text) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%d/%d/%d", FakeSystem::calls, gCountedCache->asked, gCountedCache->askedAll);
+  fatal_capture::Record("counts", line);
+}
+
+// Built without exceptions, the code cannot hand the last failure to its
+// caller as an exception: it ends in the out-of-memory report instead.
+TEST_F(Memory, AllocateGivesUpAfterHundredRetries) {
+  gCountedCache = &cache_;
+  fatal_capture::Begin();
+  EXPECT_EXIT(
+      {
+        AddLastChanceHandler(RecordCounts);
+        Fail(-1);
+        Allocate(64);
+      },
+      ::testing::ExitedWithCode(1), "");
+  auto records = fatal_capture::Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], "counts:101/100/1");
+  EXPECT_EQ(records[1].compare(0, 22, "display:Out Of Memory."), 0) << records[1];
+}
+#endif
 
 TEST_F(Memory, ReallocateKeepsTheBlockAcrossRetries) {
   char* p = static_cast<char*>(Allocate(4));
@@ -100,6 +127,8 @@ TEST_F(Memory, ReallocateKeepsTheBlockAcrossRetries) {
   Release(p);
 }
 
+// Only a build with exceptions can have a cache that throws.
+#if !defined(PS_RUNTIME_FREE)
 TEST_F(Memory, ThrowingCacheIsIgnored) {
   cache_.throws = true;
   FakeCache second;
@@ -115,6 +144,7 @@ TEST_F(Memory, ThrowingCacheIsIgnored) {
   Release(Allocate(8));
   EXPECT_EQ(second.asked, 2);  // no longer registered
 }
+#endif
 
 TEST_F(Memory, TryAllocateReturnsNothingInsteadOfDying) {
   const struct {
@@ -239,11 +269,11 @@ TEST_F(Memory, HandlerGivesUpAfter50000Calls) {
         AddLastChanceHandler(RecordAsked);
         Fail(-1);
         fatal_capture::Record("before", std::to_string(OutOfMemoryHandlerCalls()).c_str());
+        // Each allocation succeeds after 99 failures, so that it never runs
+        // out of tries and the calls add up in every build.
         for (;;) {
-          try {
-            Allocate(8);
-          } catch (const std::bad_alloc&) {
-          }
+          Fail(99);
+          Release(Allocate(8));
           if (OutOfMemoryHandlerCalls() > 50000) break;  // must not get here
         }
       },
