@@ -29,7 +29,10 @@ inline void Display(const char* text) { Record("display", text); }
 // A fresh file for this test; the display handler records into it.
 inline void Begin() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  Path() = ::testing::TempDir() + "fatal_" + info->test_suite_name() + "_" + info->name() + ".txt";
+  // The 32- and 64-bit builds of a test program run side by side: the width
+  // keeps their files apart.
+  Path() = ::testing::TempDir() + "fatal" + std::to_string(8 * sizeof(void*)) + "_" + info->test_suite_name() + "_" +
+           info->name() + ".txt";
   std::remove(Path().c_str());
   SetFatalDisplay(Display);
 }
