@@ -1,4 +1,4 @@
-// Little-endian byte output and input for the package format.
+// Little-endian byte output for the package format, and loads of numbers.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -57,50 +57,3 @@ inline uint32_t LoadU32(const uint8_t* p) {
 inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline void StoreU32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 inline void StoreU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-
-// A bounded forward reader: running out is remembered, never read past.
-class ByteReader {
- public:
-  ByteReader(const uint8_t* data, size_t size) : p_(data), end_(data + size), begin_(data) {}
-  explicit ByteReader(const Bytes& b) : ByteReader(b.data(), b.size()) {}
-  bool ok() const { return ok_; }
-  size_t left() const { return size_t(end_ - p_); }
-  size_t pos() const { return size_t(p_ - begin_); }
-  const uint8_t* here() const { return p_; }
-  bool Need(size_t n) {
-    if (!ok_ || left() < n) { ok_ = false; return false; }
-    return true;
-  }
-  uint8_t U8() { if (!Need(1)) return 0; return *p_++; }
-  uint16_t U16() { if (!Need(2)) return 0; uint16_t v = LoadU16(p_); p_ += 2; return v; }
-  uint32_t U32() { if (!Need(4)) return 0; uint32_t v = LoadU32(p_); p_ += 4; return v; }
-  int32_t I32() { return int32_t(U32()); }
-  uint64_t U64() { uint64_t lo = U32(); uint64_t hi = U32(); return lo | hi << 32; }
-  double Double() { uint64_t u = U64(); double d; std::memcpy(&d, &u, 8); return d; }
-  std::string Text() {
-    const uint8_t* q = p_;
-    while (q < end_ && *q) ++q;
-    if (q == end_) { ok_ = false; p_ = end_; return std::string(); }
-    std::string s(reinterpret_cast<const char*>(p_), size_t(q - p_));
-    p_ = q + 1;
-    return s;
-  }
-  Bytes Take(size_t n) {
-    if (!Need(n)) return Bytes();
-    Bytes b(p_, p_ + n);
-    p_ += n;
-    return b;
-  }
-  Bytes Blob() { uint32_t n = U32(); return Take(n); }
-  FileDate Date() {
-    FileDate d;
-    d.year = I32(); d.month = I32(); d.day = I32(); d.hour = I32(); d.minute = I32(); d.second = I32();
-    return d;
-  }
-
- private:
-  const uint8_t* p_;
-  const uint8_t* end_;
-  const uint8_t* begin_;
-  bool ok_ = true;
-};

@@ -124,7 +124,7 @@ std::vector<Number> NumberFields(const Settings& s) {
   };
 }
 
-const char* kPages[9] = {"extra_space", "layout_greeting", "layout_language", "layout_license", "layout_readme",
+const char* kPages[kPageSettingCount] = {"extra_space", "layout_greeting", "layout_language", "layout_license", "layout_readme",
                          "layout_choose_dir", "layout_start_menu", "layout_progress", "layout_summary"};
 
 std::string KindName(uint32_t k) {
@@ -158,6 +158,7 @@ std::string InspectJson(const InstallerContents& c) {
   j.KS("engine_version", c.version);
   j.KN("product_flags2", c.productFlags2);
   j.KList("product_flags2_names", BitNames(ShownFlags2(), c.productFlags2));
+  j.KB("read", c.headerRead);
   j.KN("stored_settings_size", c.storedSize);
   j.KN("settings_word", c.settingsWord);
   j.KN("engine_checksum", c.engineChecksum);
@@ -166,9 +167,10 @@ std::string InspectJson(const InstallerContents& c) {
   j.KN("archive_length", c.archiveLength);
   j.KN("archive_checksum", c.archiveChecksum);
   j.KN("blocks", (long long)c.blockCount);
-  j.KB("enciphered", c.hasKey);
-  j.KN("section_raw_position", c.section.rawPointer);
-  j.KN("section_raw_size", c.section.rawSize);
+  j.KB("enciphered", c.enciphered);
+  j.KN("section_raw_position", c.sectionRawPosition);
+  j.KN("section_raw_size", c.sectionRawSize);
+  j.KN("section_mapped_size", c.mappedSize);
   j.Close('}');
   if (c.settingsRead) {
     const Settings& s = c.settings;
@@ -182,7 +184,7 @@ std::string InspectJson(const InstallerContents& c) {
     j.Key("copyright_size"); j.D(s.copyrightSize);
     j.KS("uninstaller_date", s.uninstallerFileDate.Text());
     j.KList("excluded_systems", MaskNames(ExcludedSystemNames(), s.excludedSystems));
-    for (int i = 0; i < 9; ++i) j.KN(kPages[i], s.pageSettings[i]);
+    for (int i = 0; i < kPageSettingCount; ++i) j.KN(kPages[i], s.pageSettings[i]);
     j.Key("deletions"); j.Open('[');
     for (const auto& d : s.deletions) {
       j.Open('{'); j.KS("path", P(d.path)); j.KN("condition", d.condition); j.KS("value", d.value); j.KN("flags", d.flags); j.Close('}');
@@ -235,7 +237,12 @@ std::string InspectJson(const InstallerContents& c) {
     j.Close('}');
   }
   j.Close(']');
-  j.KList("problems", c.problems);
+  j.Key("verdict");
+  j.Open('{');
+  j.KB("accepted", c.Accepted());
+  if (c.verdict == InstallerVerdict::kCorrupt) j.KN("corrupt_package_code", c.code);
+  j.KS("text", VerdictText(c));
+  j.Close('}');
   j.Close('}');
   return j.str();
 }
@@ -243,15 +250,19 @@ std::string InspectJson(const InstallerContents& c) {
 std::string InspectText(const InstallerContents& c) {
   std::string o;
   auto line = [&](const std::string& k, const std::string& v) { o += "  " + k + ": " + v + "\n"; };
-  o += "Header\n";
-  line("engine version", c.version);
-  line("flags2", Hex(c.productFlags2, 8) + " (" + Join(BitNames(ShownFlags2(), c.productFlags2)) + ")");
-  line("settings", std::to_string(c.storedSize) + " bytes stored");
-  line("files", std::to_string(c.fileCount));
-  line("archive", std::to_string(c.archiveLength) + " bytes in " + std::to_string(c.blockCount) + " blocks" +
-                      (c.settings.archiveAtEnd ? ", at the end of the file" : ", in the section"));
-  line("enciphered", c.hasKey ? "yes" : "no");
-  line("section", "raw data at " + Hex(c.section.rawPointer, 8) + ", " + std::to_string(c.section.rawSize) + " bytes");
+  o += "Section\n";
+  line("raw data", "at " + Hex(c.sectionRawPosition, 8) + ", " + std::to_string(c.sectionRawSize) + " bytes, " +
+                       std::to_string(c.mappedSize) + " of them mapped");
+  if (c.headerRead) {
+    o += "Header\n";
+    line("engine version", c.version);
+    line("flags2", Hex(c.productFlags2, 8) + " (" + Join(BitNames(ShownFlags2(), c.productFlags2)) + ")");
+    line("settings", std::to_string(c.storedSize) + " bytes stored");
+    line("files", std::to_string(c.fileCount));
+    line("archive", std::to_string(c.archiveLength) + " bytes in " + std::to_string(c.blockCount) + " blocks" +
+                        (c.settings.archiveAtEnd ? ", at the end of the file" : ", in the section"));
+    line("enciphered", c.enciphered ? "yes" : "no");
+  }
   if (c.settingsRead) {
     const Settings& s = c.settings;
     o += "Settings\n";
@@ -262,7 +273,7 @@ std::string InspectText(const InstallerContents& c) {
     for (const Number& n : NumberFields(s)) line(n.name, std::to_string(n.value));
     line("uninstaller_date", s.uninstallerFileDate.Text());
     line("excluded_systems", Join(MaskNames(ExcludedSystemNames(), s.excludedSystems)));
-    for (int i = 0; i < 9; ++i) line(kPages[i], std::to_string(s.pageSettings[i]));
+    for (int i = 0; i < kPageSettingCount; ++i) line(kPages[i], std::to_string(s.pageSettings[i]));
     for (const auto& d : s.deletions) line("delete", P(d.path) + " condition " + std::to_string(d.condition) + " " + d.value + " flags " + std::to_string(d.flags));
     for (const auto& a : s.associations) line("association", T(a.extension) + " -> " + T(a.fileType) + " " + T(a.verb) + ": " + T(a.command));
     for (const auto& k : s.shortcuts) line("shortcut", k.name + " -> " + P(k.target));
@@ -284,9 +295,6 @@ std::string InspectText(const InstallerContents& c) {
     o += "  " + std::string(size) + "  " + e.date.Text() + "  " + KindName(e.kind) + "  " + P(e.name) +
          (e.destination.empty() ? "" : "  -> " + P(e.destination)) + extra + "\n";
   }
-  if (!c.problems.empty()) {
-    o += "Problems\n";
-    for (const auto& p : c.problems) o += "  " + p + "\n";
-  }
+  o += "Verdict\n  " + VerdictText(c) + "\n";
   return o;
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "package_reader.h"
+#include "installer_reader.h"
 
 std::string InspectText(const InstallerContents& c);
 std::string InspectJson(const InstallerContents& c);

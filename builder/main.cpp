@@ -9,10 +9,11 @@
 #include "arguments.h"
 #include "build_error.h"
 #include "file_time.h"
+#include "core/fatal.h"
 #include "inspect.h"
+#include "installer_reader.h"
 #include "messages.h"
 #include "names.h"
-#include "package_reader.h"
 #include "package_writer.h"
 #include "progress.h"
 #include "project_file.h"
@@ -75,24 +76,24 @@ int Inspect(const std::string& file, bool json) {
   InstallerContents c = ReadInstaller(ReadAll(fs::u8path(file), "installer"), false);
   std::string out = json ? InspectJson(c) : InspectText(c);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return c.problems.empty() ? 0 : 1;
+  return c.Accepted() ? 0 : 1;
 }
 
 int Verify(const std::string& file) {
   InstallerContents c = ReadInstaller(ReadAll(fs::u8path(file), "installer"), false);
-  if (c.problems.empty()) {
-    std::printf("%s: OK (%d files, %zu blocks, %zu languages)\n", file.c_str(), c.fileCount, c.blockCount, c.languages.size());
+  if (c.Accepted()) {
+    std::printf("%s: OK (%d files, %zu blocks, %zu languages)\n", file.c_str(), c.fileCount, c.blockCount,
+                c.languages.size());
     return 0;
   }
-  for (const std::string& p : c.problems) std::printf("%s: %s\n", file.c_str(), p.c_str());
+  std::printf("%s: %s.\n", file.c_str(), VerdictText(c).c_str());
   return 1;
 }
 
 int Extract(const std::string& file, const std::string& dir) {
   InstallerContents c = ReadInstaller(ReadAll(fs::u8path(file), "installer"), true);
-  for (const std::string& p : c.problems) std::fprintf(stderr, "%s: %s\n", file.c_str(), p.c_str());
   fs::path root = fs::u8path(dir);
-  for (const ReadFileRecord& f : c.files) {
+  for (const ReadFile& f : c.files) {
     std::string name = PathTextToUtf8(f.entry.name);
     std::replace(name.begin(), name.end(), '\\', '/');
     fs::path rel = fs::u8path(name).lexically_normal();
@@ -106,8 +107,14 @@ int Extract(const std::string& file, const std::string& dir) {
     WriteAll(target, f.data);
   }
   std::printf("%s: %zu files written to %s\n", file.c_str(), c.files.size(), dir.c_str());
-  return c.problems.empty() ? 0 : 1;
+  // The engine stops at the first broken rule; so does the extraction.
+  if (!c.Accepted()) std::fprintf(stderr, "%s: %s.\n", file.c_str(), VerdictText(c).c_str());
+  return c.Accepted() ? 0 : 1;
 }
+
+// The engine's readers end the process through Fatal when memory runs out;
+// psbuild is a console program and says so on stderr.
+void ShowFatal(const char* text) { std::fprintf(stderr, "psbuild: %s\n", text); }
 
 void PrintNames() {
   auto table = [](const char* title, const NameTable& t, bool bits) {
@@ -137,6 +144,7 @@ void PrintNames() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetFatalDisplay(ShowFatal);
   CLI::App app{"psbuild - makes a Parnassel Setup installer from a project file, and looks into installers."};
   app.name("psbuild");
   app.require_subcommand(1);
@@ -160,7 +168,7 @@ int main(int argc, char** argv) {
   extract->add_option("installer", file, "the installer")->required();
   extract->add_option("dir", dir, "the folder to write into")->required();
 
-  CLI::App* verify = app.add_subcommand("verify", "Check every checksum, count and limit of an installer without installing.");
+  CLI::App* verify = app.add_subcommand("verify", "Check an installer with the engine's own readers: what the engine accepts, or the code it reports.");
   verify->add_option("installer", file, "the installer")->required();
 
   app.add_subcommand("names", "List the names of flags, file kinds, layouts and messages for project files.");

@@ -36,7 +36,7 @@ struct UninstallValue {
   std::string data;
 };
 
-struct ProgramToClose {
+struct ClosingProgram {
   std::string windowClass, windowTitle, displayName;
   uint8_t action = 0;
   uint8_t when = 1;
@@ -89,7 +89,7 @@ struct Settings {
   std::string rootShortcutTarget, rootShortcutName;
   std::vector<UninstallValue> uninstallValues;
   Bytes productIcon;
-  std::vector<ProgramToClose> programsToClose;
+  std::vector<ClosingProgram> programsToClose;
 };
 
 // One language: its name and message n at index n ("" = none).

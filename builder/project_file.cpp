@@ -647,7 +647,7 @@ void LoadLists(Loader& l, Table& top) {
   auto cs = top.TableArray("close");
   for (size_t i = 0; i < cs.size(); ++i) {
     Table t(l, *cs[i], Index("close", i));
-    ProgramToClose p;
+    ClosingProgram p;
     p.windowClass = t.Text("class");
     if (p.windowClass == kProgramListEnd) t.Fail("class", "this class is the list's end mark and cannot be used");
     p.windowTitle = t.Text("title");

@@ -138,7 +138,7 @@ Bytes WriteSettings(const Project& project) {
     w.Text(v.data);
   }
   w.Blob(s.productIcon);                  // 72
-  for (const ProgramToClose& p : s.programsToClose) {  // 73
+  for (const ClosingProgram& p : s.programsToClose) {  // 73
     w.Text(p.windowClass);
     w.Text(p.windowTitle);
     w.Text(p.displayName);

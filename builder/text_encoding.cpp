@@ -52,11 +52,6 @@ void Encode(char32_t cp, std::string& out) {
 
 }  // namespace
 
-bool IsValidUtf8(const std::string& s) {
-  std::vector<char32_t> cps;
-  return Decode(s, cps);
-}
-
 std::optional<std::string> Utf8ToCp1252(const std::string& utf8) {
   std::vector<char32_t> cps;
   if (!Decode(utf8, cps)) return std::nullopt;

@@ -13,6 +13,5 @@ std::string Cp1252ToUtf8(const std::string& text);
 std::string PathText(const std::string& utf8);
 // Reverse of PathText, to UTF-8.
 std::string PathTextToUtf8(const std::string& text);
-bool IsValidUtf8(const std::string& s);
 // UTF-16LE code units to UTF-8 (unpaired surrogates become U+FFFD).
 std::string Utf16ToUtf8(const char16_t* p, size_t n);

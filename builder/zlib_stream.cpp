@@ -84,23 +84,3 @@ std::optional<Bytes> DeflateToSize(const uint8_t* data, size_t size, int level, 
   for (int i = 3; i >= 0; --i) head.push_back(uint8_t(adler >> (8 * i)));
   return head;
 }
-
-std::optional<Bytes> Inflate(const uint8_t* data, size_t size) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return std::nullopt;
-  Bytes out;
-  uint8_t piece[16384];
-  z.next_in = const_cast<Bytef*>(data);
-  z.avail_in = uInt(size);
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = piece;
-    z.avail_out = sizeof piece;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.insert(out.end(), piece, piece + (sizeof piece - z.avail_out));
-    if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
-  }
-  inflateEnd(&z);
-  if (rc != Z_STREAM_END) return std::nullopt;
-  return out;
-}

@@ -1,4 +1,5 @@
-// zlib streams for the settings block and the archive blocks.
+// zlib streams for the settings block and the archive blocks (written; the
+// engine's own inflater reads them back).
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -12,5 +13,3 @@ Bytes Deflate(const uint8_t* data, size_t size, int level);
 // boundary.
 std::optional<Bytes> DeflateToSize(const uint8_t* data, size_t size, int level, size_t total);
 size_t PaddedDeflateMinimum(const uint8_t* data, size_t size, int level);
-// Inflates a whole zlib stream; nothing on any zlib error or a cut stream.
-std::optional<Bytes> Inflate(const uint8_t* data, size_t size);

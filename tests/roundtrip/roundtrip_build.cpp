@@ -2,16 +2,19 @@
 // builds the installer with BuildInstaller.
 #include "roundtrip_build.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
 #include "build_error.h"
+#include "installer_reader.h"
 #include "common/package_format.h"
 #include "../unit/builder/fixtures.h"
 #include "package_writer.h"
 #include "progress.h"
 #include "project_file.h"
+#include "settings_writer.h"
 
 namespace roundtrip {
 
@@ -238,10 +241,26 @@ Installer BuildWithPsbuild(const Project& in) {
     BuildResult r = BuildInstaller(p, engine, "engine.exe", quiet);
     out.bytes = std::move(r.installer);
     out.blocks = r.blocks;
+    out.settingsBlock = WriteSettings(p);
   } catch (const BuildError& e) {
     out.error = e.what();
   }
   return out;
+}
+
+std::string RewriteDifference(const Installer& built) {
+  InstallerContents c = ReadInstaller(built.bytes, false);
+  if (!c.Accepted()) return VerdictText(c);
+  ::Project again;
+  again.settings = c.settings;
+  again.languages = c.languages;
+  Bytes block = WriteSettings(again);
+  const Bytes& want = built.settingsBlock;
+  size_t n = std::min(block.size(), want.size());
+  size_t at = size_t(std::mismatch(block.begin(), block.begin() + long(n), want.begin()).first - block.begin());
+  if (at == n && block.size() == want.size()) return "";
+  return "the rewritten settings differ from byte " + std::to_string(at) + " on (" + std::to_string(block.size()) +
+         " bytes against " + std::to_string(want.size()) + ")";
 }
 
 Installer BuildFromProjectText(const std::string& text) {

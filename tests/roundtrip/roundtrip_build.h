@@ -1,7 +1,6 @@
 // Installers made by psbuild's library for the round-trip tests. This header
-// names neither side's types: the builder and the engine both have a
-// ProgramToClose and a FileRecord, so each side lives in its own file and
-// they meet here in plain standard types.
+// names neither side's types: each side's names for the settings live in its
+// own file, and they meet here in plain standard types.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -43,11 +42,17 @@ struct Installer {
   uint64_t productFlags = 0;  // as the builder stored them (compression bit added)
   uint32_t productFlags2 = 0;
   std::string error;  // the builder's BuildError, if any
+  std::vector<uint8_t> settingsBlock;  // the unpacked settings block the builder wrote
 };
 
 Installer BuildWithPsbuild(const Project& project);
 // The same from a project file's text, through the builder's loader.
 Installer BuildFromProjectText(const std::string& text);
+// Reads the installer with psbuild's installer reader (the engine's readers,
+// then psbuild's types) and writes the settings again with the builder's
+// writer: "" when that gives the block the builder wrote, else where it
+// differs. So every field that psbuild shows is the one the builder stored.
+std::string RewriteDifference(const Installer& built);
 // Every settings name the builder side accepts.
 std::vector<std::string> SettingNames();
 

@@ -481,6 +481,7 @@ void ReadBack(const roundtrip::Project& project, const roundtrip::Installer& bui
   ASSERT_EQ(sink.files.size(), project.files.size());
   for (size_t i = 0; i < project.files.size(); ++i) ExpectSameFile(project.files[i], sink.files[i]);
   EXPECT_GE(built.blocks, blocksAtLeast);
+  EXPECT_EQ(roundtrip::RewriteDifference(built), "");
 }
 
 struct Case {

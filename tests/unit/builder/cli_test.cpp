@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/package_format.h"
 #include "fixtures.h"
+#include "installer_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +64,44 @@ TEST(Cli, BuildInspectVerifyExtract) {
   d.WriteBytes("bad.exe", bad);
   Outcome f = Psbuild("verify " + dir + "/bad.exe");
   EXPECT_EQ(f.code, 1) << f.out;
+}
+
+// verify says what the engine says: its first corrupt-package code, with a
+// sentence, and exit code 1; a good installer passes with 0.
+TEST(Cli, VerifyNamesTheEnginesCode) {
+  ScratchDir d;
+  d.WriteBytes("engine.exe", TinyEngine());
+  d.Write("files/a.txt", std::string(5000, 'a'));
+  d.Write("p.toml", "[product]\nname = \"Tool\"\n[[files]]\nsource = \"files/**\"\n");
+  std::string dir = d.path().string();
+  Outcome b = Psbuild("build " + dir + "/p.toml -o " + dir + "/setup.exe --engine " + dir + "/engine.exe");
+  ASSERT_EQ(b.code, 0) << b.out;
+  Bytes good = ReadFileBytes(d.path() / "setup.exe");
+  InstallerContents c = ReadInstaller(good, false);
+  ASSERT_TRUE(c.Accepted()) << VerdictText(c);
+
+  Outcome ok = Psbuild("verify " + dir + "/setup.exe");
+  EXPECT_EQ(ok.code, 0) << ok.out;
+  EXPECT_NE(ok.out.find("setup.exe: OK (1 files, 1 blocks, 1 languages)"), std::string::npos) << ok.out;
+
+  Bytes bad = good;
+  bad[c.sectionRawPosition + c.archiveOffset + c.archiveLength / 2] ^= 0x01;  // one byte of the archive
+  d.WriteBytes("bad.exe", bad);
+  Outcome f = Psbuild("verify " + dir + "/bad.exe");
+  EXPECT_EQ(f.code, 1) << f.out;
+  EXPECT_NE(f.out.find("bad.exe: the engine reports a corrupt package, code 55: the archive's bytes do not match"),
+            std::string::npos)
+      << f.out;
+
+  Outcome x = Psbuild("extract " + dir + "/bad.exe " + dir + "/out");
+  EXPECT_EQ(x.code, 1) << x.out;
+  EXPECT_NE(x.out.find("0 files written"), std::string::npos) << x.out;
+  EXPECT_FALSE(fs::exists(d.path() / "out/a.txt"));
+
+  d.WriteBytes("bare.exe", TinyEngine(4));
+  Outcome n = Psbuild("verify " + dir + "/bare.exe");
+  EXPECT_EQ(n.code, 1) << n.out;
+  EXPECT_NE(n.out.find("there is no .setup section"), std::string::npos) << n.out;
 }
 
 TEST(Cli, ProjectMistakeIsOneSentenceAndExitCode2) {

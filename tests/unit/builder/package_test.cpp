@@ -1,14 +1,20 @@
 // Installers built from projects: valid PE files, the same bytes for the same
-// inputs, and psbuild's own reader finds everything again and notices damage.
+// inputs, and the engine's readers (through psbuild's installer reader) find
+// everything again and report damage with the engine's code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "archive_writer.h"
 #include "build_error.h"
+#include "common/checksum.h"
+#include "common/message_numbers.h"
 #include "common/package_format.h"
+#include "core/string.h"
 #include "fixtures.h"
-#include "package_reader.h"
+#include "installer_reader.h"
+#include "package/inflate.h"
 #include "package_writer.h"
 #include "pe_image.h"
 #include "progress.h"
@@ -135,8 +141,9 @@ TEST(Package, WrittenFileIsAValidPeInEveryLayout) {
     Built b = BuildFrom(d, extra);
     ExpectValidPe(b.installer);
     InstallerContents c = ReadInstaller(b.installer, false);
-    EXPECT_TRUE(c.problems.empty()) << c.problems[0];
+    EXPECT_TRUE(c.Accepted()) << VerdictText(c);
     EXPECT_EQ(c.fileCount, 5);
+    EXPECT_EQ(c.files.size(), 5u);
   }
 }
 
@@ -145,7 +152,7 @@ TEST(Package, ReaderFindsEverythingAgain) {
   Populate(d);
   Built b = BuildFrom(d, "[build]\nblock_size = 8192\nblowfish = true\n");
   InstallerContents c = ReadInstaller(b.installer, true);
-  ASSERT_TRUE(c.problems.empty()) << c.problems[0];
+  ASSERT_TRUE(c.Accepted()) << VerdictText(c);
   ASSERT_TRUE(c.settingsRead);
   EXPECT_GT(c.blockCount, 30u);  // records span many blocks
   EXPECT_EQ(c.version, "28.0.3");
@@ -166,8 +173,8 @@ TEST(Package, ReaderFindsEverythingAgain) {
   EXPECT_EQ(c.settings.programsToClose[0].action, 2);
   ASSERT_EQ(c.languages.size(), 2u);
   EXPECT_EQ(c.languages[1].name, "Deutsch");
-  EXPECT_EQ(c.languages[1].messages[49], "Abbrechen");
-  EXPECT_EQ(c.languages[0].messages[49], "Cancel");
+  EXPECT_EQ(c.languages[1].messages[kMsgCancel], "Abbrechen");
+  EXPECT_EQ(c.languages[0].messages[kMsgCancel], "Cancel");
   ASSERT_EQ(c.files.size(), 5u);
   const char* names[] = {"docs\\read me.txt", "empty.dat", "noise.bin", "tool.exe", "lib.dll"};
   for (size_t i = 0; i < 5; ++i) {
@@ -182,47 +189,75 @@ TEST(Package, ReaderFindsEverythingAgain) {
   EXPECT_EQ(c.files[4].entry.date, (FileDate{2024, 3, 4, -1, 0, 0}));  // a day without time
 }
 
-TEST(Package, VerifyNoticesAFlippedByte) {
+// The first broken rule in the engine's order decides the code, as the
+// engine stops there too.
+TEST(Package, DamageGivesTheEnginesCode) {
   ScratchDir d;
   Populate(d);
   for (const char* extra : {"", "[build]\narchive_at_end = true\n"}) {
+    SCOPED_TRACE(extra);
     Built b = BuildFrom(d, extra);
     std::string error;
     PeLayout pe = *ParsePe(b.installer, &error);
     const PeSection& s = pe.sections.back();
     InstallerContents good = ReadInstaller(b.installer, false);
-    ASSERT_TRUE(good.problems.empty());
-    size_t settingsAt = s.rawPointer + good.headerSize + 10;
-    size_t archiveAt = s.rawPointer + good.headerSize + good.storedSize + 20;
-    size_t engineAt = pe.peOffset + 200;  // inside the engine's own headers
+    ASSERT_TRUE(good.Accepted()) << VerdictText(good);
+    size_t settingsAt = s.rawPointer + good.archiveOffset - good.storedSize + 10;
+    size_t archiveAt = s.rawPointer + good.archiveOffset + 20;  // inside the first block's data
+    size_t engineAt = pe.peOffset + 200;                        // inside the engine's own headers
+    // Header item 10, after the magic, the version text and seven numbers.
+    size_t archiveChecksumAt = s.rawPointer + 4 + good.version.size() + 1 + 7 * 4;
     struct Flip {
       size_t at;
-      const char* expected;
+      std::vector<int> codes;  // the damaged stream decides whether zlib or the checksum fails first
+      bool fixArchiveChecksum;
     } flips[] = {
-        {s.rawPointer + 1, "magic number"},
-        {settingsAt, "settings"},
-        {archiveAt, "archive fails its checksum"},
-        {engineAt, "engine image checksum differs (code 40"},
+        {s.rawPointer + 1, {kCorruptBadMagic}, false},
+        {settingsAt, {kCorruptSettingsInflate, kCorruptSettingsChecksum}, false},
+        {archiveAt, {kCorruptArchiveChecksum}, false},
+        {archiveAt, {kCorruptBlockChecksum}, true},
+        {engineAt, {kCorruptEngineChecksum}, false},
     };
     for (const Flip& f : flips) {
       Bytes bad = b.installer;
       bad[f.at] ^= 0x40;
+      if (f.fixArchiveChecksum) {
+        const uint8_t* archive = bad.data() + s.rawPointer + good.archiveOffset;
+        StoreU32(&bad[archiveChecksumAt], PackageChecksum(archive, size_t(good.archiveLength)));
+      }
       InstallerContents c = ReadInstaller(bad, false);
-      ASSERT_FALSE(c.problems.empty()) << f.expected;
-      bool found = false;
-      for (const auto& p : c.problems) found |= p.find(f.expected) != std::string::npos;
-      EXPECT_TRUE(found) << extra << " flip at " << f.at << ": " << c.problems[0];
+      ASSERT_EQ(c.verdict, InstallerVerdict::kCorrupt) << "flip at " << f.at << ": " << VerdictText(c);
+      EXPECT_NE(std::find(f.codes.begin(), f.codes.end(), c.code), f.codes.end())
+          << "flip at " << f.at << ": " << VerdictText(c);
+      EXPECT_NE(VerdictText(c).find("code " + std::to_string(c.code) + ": "), std::string::npos) << VerdictText(c);
+      EXPECT_TRUE(c.files.empty()) << "the engine installs nothing from a package it refuses before the files";
     }
     // A signature appended to an archive-at-end installer changes its length.
     if (std::string(extra).find("archive_at_end") != std::string::npos) {
       Bytes longer = b.installer;
       longer.push_back(0);
       InstallerContents c = ReadInstaller(longer, false);
-      bool found = false;
-      for (const auto& p : c.problems) found |= p.find("code 46") != std::string::npos;
-      EXPECT_TRUE(found) << (c.problems.empty() ? "no problem found" : c.problems[0]);
+      EXPECT_EQ(c.code, kCorruptArchiveLengthDiffers) << VerdictText(c);
     }
   }
+}
+
+TEST(Package, WhatIsNoInstallerIsToldApart) {
+  ScratchDir d;
+  Populate(d);
+  Built b = BuildFrom(d, "");
+  InstallerContents c = ReadInstaller(TinyEngine(4), false);
+  EXPECT_EQ(c.verdict, InstallerVerdict::kNoPackage) << VerdictText(c);
+  c = ReadInstaller(Bytes(b.installer.begin(), b.installer.end() - 512), false);
+  EXPECT_EQ(c.verdict, InstallerVerdict::kNotLoadable) << VerdictText(c);
+  // A record of a kind the engine's file rules do not know ends the walk
+  // there: the files before it were handed over, none after it.
+  b.project.files[2].kind = 2;
+  Progress quiet(false);
+  Bytes odd = BuildInstaller(b.project, TinyEngine(), "engine.exe", quiet).installer;
+  c = ReadInstaller(odd, false);
+  EXPECT_EQ(c.code, kCorruptFileKind) << VerdictText(c);
+  EXPECT_EQ(c.files.size(), 2u);
 }
 
 TEST(Package, EnginesThatCannotTakeASectionAreRefused) {
@@ -283,9 +318,10 @@ TEST(Package, PaddedSettingsStreamsInflateToTheirData) {
     std::optional<Bytes> z = DeflateToSize(data.data(), data.size(), 9, total);
     ASSERT_TRUE(z) << total;
     ASSERT_EQ(z->size(), total);
-    std::optional<Bytes> back = Inflate(z->data(), z->size());
-    ASSERT_TRUE(back) << total;
-    ASSERT_EQ(*back, data);
+    // Inflated as the engine inflates the settings block.
+    String back;
+    ASSERT_TRUE(InflatePackageData(z->data(), z->size(), back)) << total;
+    ASSERT_EQ(Bytes(back.Text(), back.Text() + back.Length()), data) << total;
   }
 }
 
@@ -297,7 +333,7 @@ TEST(Package, RealEngineTakesTheSamplePackage) {
   Bytes installer = BuildInstaller(p, ReadFileBytes(engine), engine.u8string(), quiet).installer;
   ExpectValidPe(installer);
   InstallerContents c = ReadInstaller(installer, false);
-  EXPECT_TRUE(c.problems.empty()) << c.problems[0];
+  EXPECT_TRUE(c.Accepted()) << VerdictText(c);
   EXPECT_EQ(c.languages.size(), 2u);
 }
 
