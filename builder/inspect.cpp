@@ -8,6 +8,10 @@
 
 namespace {
 
+// System files, COM servers, type libraries and versioned files carry the
+// version to compare in their description text.
+bool HasVersionText(uint32_t kind) { return kind >= kFileSystem && kind <= kFileVersioned; }
+
 // Flags the builder sets by itself have names only for display.
 NameTable ShownFlags() {
   NameTable t = ProductFlagNames();
@@ -230,8 +234,9 @@ std::string InspectJson(const InstallerContents& c) {
     j.KS("name", P(f.entry.name)); j.KS("kind", KindName(f.entry.kind)); j.KN("size", f.size);
     j.KS("date", f.entry.date.Text()); j.KN("flags", f.entry.flags); j.KList("flag_names", FileFlagList(f.entry.flags));
     j.KN("attributes", f.entry.attributes);
-    bool shortcutText = f.entry.kind == 0 || f.entry.kind == 5 || f.entry.kind == 4 || f.entry.kind == 12;
-    j.KS(f.entry.kind >= 6 && f.entry.kind <= 9 ? "version" : "description",
+    bool shortcutText = f.entry.kind == kFileOrdinary || f.entry.kind == kFileStartup || f.entry.kind == kFileFont ||
+                        f.entry.kind == kFileApplet;
+    j.KS(HasVersionText(f.entry.kind) ? "version" : "description",
          shortcutText ? f.entry.description : T(f.entry.description));
     j.KS("destination", P(f.entry.destination));
     j.Close('}');
@@ -289,7 +294,7 @@ std::string InspectText(const InstallerContents& c) {
   o += "Files\n";
   for (const auto& f : c.files) {
     const FileEntry& e = f.entry;
-    std::string extra = e.kind >= 6 && e.kind <= 9 && !e.description.empty() ? "  version " + e.description : "";
+    std::string extra = HasVersionText(e.kind) && !e.description.empty() ? "  version " + e.description : "";
     char size[32];
     std::snprintf(size, sizeof size, "%10u", f.size);
     o += "  " + std::string(size) + "  " + e.date.Text() + "  " + KindName(e.kind) + "  " + P(e.name) +

@@ -858,11 +858,11 @@ void LoadFiles(Loader& l, Table& top) {
       std::string base = rel.substr(rel.find_last_of('\\') + 1);
       if (shortcutKind) {
         e.description = shortcutName;
-      } else if (k == 4) {
+      } else if (k == kFileFont) {
         e.description = fontName.empty() ? base.substr(0, base.find_last_of('.')) + " (TrueType)" : fontName;
-      } else if (k == 12) {
+      } else if (k == kFileApplet) {
         e.description = appletName;
-      } else if (k >= 6 && k <= 9) {
+      } else if (k >= kFileSystem && k <= kFileVersioned) {
         e.description = version;
         if (e.description.empty()) {
           std::optional<std::string> v = ReadPeFileVersion(m.path);
@@ -870,7 +870,7 @@ void LoadFiles(Loader& l, Table& top) {
         }
       }
       if (e.description.find('\0') != std::string::npos) t.Fail("source", "a text cannot hold a NUL character");
-      int folderClass = k == 1 ? 1 : k == 4 ? 2 : (k >= 6 && k <= 8) ? 3 : 0;
+      int folderClass = k == kFileShared ? 1 : k == kFileFont ? 2 : (k >= kFileSystem && k <= kFileTypeLibrary) ? 3 : 0;
       std::string target = std::to_string(folderClass) + "|" + std::to_string(e.flags >> 6 & 1) + "|" +
                            Lower(e.destination) + "|" + Lower(e.name);
       auto [it, fresh] = seen.emplace(target, origin);
