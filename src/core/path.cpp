@@ -310,3 +310,11 @@ void RemoveExtension(String& path) { SetExtension(path, ""); }
 void RemoveExtensionW(String& path) { SetExtension(path, u""); }
 void RemoveDirectoryPart(String& path) { KeepName<char>(path); }
 void RemoveDirectoryPartW(String& path) { KeepName<wchar16>(path); }
+
+String WidePath(const char* path) {
+  String wide;
+  PathToWide(path, wide);
+  return wide;
+}
+
+String WidePath(const String& path) { return WidePath(path.Text()); }

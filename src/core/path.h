@@ -11,6 +11,9 @@ bool PathToWide(const char* path, String& wide, int32_t codePage = kCodePageAnsi
 // UTF-16 path to its 8-bit form: plain ANSI when that round-trips, else `|`
 // and UTF-8.
 String PathFromWide(const wchar16* path, int32_t units = kToEnd);
+// The UTF-16 form of an 8-bit path (PathToWide); empty when it has none.
+String WidePath(const char* path);
+String WidePath(const String& path);
 
 // Which characters a valid path may not hold.
 enum PathCharSet : int {

@@ -6,16 +6,6 @@
 #include "engine/messages.h"
 #include "engine/setup_state.h"
 
-namespace {
-
-String Wide(const char* text) {
-  String w;
-  PathToWide(text, w);
-  return w;
-}
-
-}  // namespace
-
 int EarlierInstallKind(uint64_t productFlags, const String& oldVersion, const String& displayVersion) {
   if (!HasFlag(productFlags, kFlagCompareVersions) || oldVersion.IsEmpty() || displayVersion.IsEmpty())
     return kEarlierFound;
@@ -33,7 +23,7 @@ void ApplyEarlierInstallKind(SetupState& state, int kind) {
 String EarlierInstallQuestion(SetupState& state, int kind) {
   String text = MessageCopy(state, kind);
   text.AppendW(u"\r\n");
-  String location = Wide(state.existingLocation.Text());
+  String location = WidePath(state.existingLocation.Text());
   text.AppendW(location.TextW(), location.LengthW());
   text.AppendW(u"\r\n\r\n");
   String question = MessageCopy(state, kMsgEarlierInstallQuestion);

@@ -62,8 +62,7 @@ const String& FailureSummary();
 
 // --- The end of an installation.
 
-// What FinishInstallation may show. Each entry has a working default that
-// shows nothing, and the question answers no, as in automatic mode.
+// What FinishInstallation may show; the sequence hands in its own.
 struct InstallLogUi {
   // The Summary page after a successful installation.
   void (*showSummaryPage)(SetupState& state);
@@ -72,17 +71,16 @@ struct InstallLogUi {
   // A yes/no question (UTF-16 texts); true for yes.
   bool (*askYesNo)(const String& textW, const String& captionW);
 };
-InstallLogUi& CurrentInstallLogUi();
-// Installs a table (null entries take the defaults); returns the previous one.
-InstallLogUi SetInstallLogUi(const InstallLogUi& ui);
+// Shows nothing, and the question answers no, as in automatic mode.
+InstallLogUi SilentInstallLogUi();
 
 // Shows the outcome, writes Install.LOG (when kFlagAlwaysWriteLog is set or
 // the summary holds failures), offers the log when there were failures, then
 // closes and deletes the temporary log. `interact` false shows nothing.
-void FinishInstallation(const String& summary, bool isReinstall, bool interact);
+void FinishInstallation(const String& summary, bool isReinstall, bool interact, const InstallLogUi& ui);
 // The same for a given state and clock reading.
 void FinishInstallationAt(SetupState& state, const String& summary, bool isReinstall, bool interact,
-                          const DateTime& now);
+                          const DateTime& now, const InstallLogUi& ui = SilentInstallLogUi());
 // Opens Install.LOG with the program associated with its type, else with
 // Notepad. False when neither could be started.
 bool ShowInstallLog();

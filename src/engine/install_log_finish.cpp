@@ -15,8 +15,6 @@ void NoSummaryPage(SetupState&) {}
 void NoFinalMessage(const String&, const String&) {}
 bool AnswerNo(const String&, const String&) { return false; }
 
-const InstallLogUi kNoUi = {NoSummaryPage, NoFinalMessage, AnswerNo};
-InstallLogUi gUi = kNoUi;
 
 void Line(String& out, const char* label, const String& value) {
   out.Append(label);
@@ -26,15 +24,7 @@ void Line(String& out, const char* label, const String& value) {
 
 }  // namespace
 
-InstallLogUi& CurrentInstallLogUi() { return gUi; }
-
-InstallLogUi SetInstallLogUi(const InstallLogUi& ui) {
-  InstallLogUi previous = gUi;
-  gUi.showSummaryPage = ui.showSummaryPage ? ui.showSummaryPage : kNoUi.showSummaryPage;
-  gUi.showFinalMessage = ui.showFinalMessage ? ui.showFinalMessage : kNoUi.showFinalMessage;
-  gUi.askYesNo = ui.askYesNo ? ui.askYesNo : kNoUi.askYesNo;
-  return previous;
-}
+InstallLogUi SilentInstallLogUi() { return {NoSummaryPage, NoFinalMessage, AnswerNo}; }
 
 String InstallLogPathW(const SetupState& state) {
   String directory = state.uninstallDataDirWide;
@@ -75,12 +65,12 @@ String ShowLogQuestion(SetupState& state, const String& logPathW) {
   return MessageWith(state, kMsgFailuresQuestion, MessageArg::Text(logPathW));
 }
 
-void FinishInstallation(const String& summary, bool isReinstall, bool interact) {
-  FinishInstallationAt(gSetup, summary, isReinstall, interact, DateTime::Now());
+void FinishInstallation(const String& summary, bool isReinstall, bool interact, const InstallLogUi& ui) {
+  FinishInstallationAt(gSetup, summary, isReinstall, interact, DateTime::Now(), ui);
 }
 
 void FinishInstallationAt(SetupState& state, const String& summary, bool isReinstall, bool interact,
-                          const DateTime& now) {
+                          const DateTime& now, const InstallLogUi& ui) {
   InstallLog& log = CurrentInstallLog();
   String pathW = InstallLogPathW(state);
   uint64_t& flags = state.ProductFlags;
@@ -88,16 +78,16 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
 
   if (interact && !state.automaticMode) {
     if (!summary.IsEmpty()) {
-      log.showLog = gUi.askYesNo(ShowLogQuestion(state, pathW), MessageCopy(state, kMsgFailuresCaption));
+      log.showLog = ui.askYesNo(ShowLogQuestion(state, pathW), MessageCopy(state, kMsgFailuresCaption));
     } else if (!HasFlag(flags, kFlagNoFinalMessage)) {
       // Without a kept log there is nothing to offer on the Summary page.
       if (!HasFlag(flags, kFlagAlwaysWriteLog)) flags &= ~FlagMask(kFlagOfferLog);
       bool anyOption = !state.openOnExit1.IsEmpty() || !state.launchOnExit.IsEmpty() ||
                        !state.openOnExit2.IsEmpty() || HasFlag(flags, kFlagOfferLog);
       if (anyOption && !HasFlag(flags, kFlagRestartNeeded))
-        gUi.showSummaryPage(state);
+        ui.showSummaryPage(state);
       else
-        gUi.showFinalMessage(MessageCopy(state, kMsgSummaryText), MessageCopy(state, kMsgSummarySubtitle));
+        ui.showFinalMessage(MessageCopy(state, kMsgSummaryText), MessageCopy(state, kMsgSummarySubtitle));
     }
   }
 

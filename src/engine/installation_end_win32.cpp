@@ -15,12 +15,6 @@ namespace {
 const wchar_t* AsWin(const String& s) { return reinterpret_cast<const wchar_t*>(s.TextW()); }
 wchar_t* AsWinMutable(String& s) { return reinterpret_cast<wchar_t*>(s.DataW()); }
 
-String Wide(const String& path) {
-  String w;
-  PathToWide(path.Text(), w);
-  return w;
-}
-
 // Starts a command line; false with the system's error text.
 bool StartCommand(const String& commandW, const String& directoryW, String& errorText) {
   String line = commandW;  // CreateProcessW may write into it
@@ -51,7 +45,7 @@ void OpenDocument(SetupState& state, const String& document) {
   String path = document;
   ExpandVariables(path);
   ResolveRelativePath(path, state.installDir, false);
-  ShellExecuteW(nullptr, L"open", AsWin(Wide(path)), nullptr, AsWin(state.installDirWide), SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", AsWin(WidePath(path)), nullptr, AsWin(state.installDirWide), SW_SHOWNORMAL);
 }
 
 }  // namespace
@@ -79,7 +73,7 @@ void LaunchAfterInstallation(SetupState& state) {
   if (state.launchChosen && !state.launchOnExit.IsEmpty()) {
     String command = state.launchOnExit;
     ExpandVariables(command);
-    if (!StartCommand(Wide(command), state.installDirWide, errorText))
+    if (!StartCommand(WidePath(command), state.installDirWide, errorText))
       LogLaunchFailure(state, "Failed to launch app: ", command, errorText);
   }
   if (state.showLogChosen) ShowInstallLog();

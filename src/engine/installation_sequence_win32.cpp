@@ -38,12 +38,6 @@
 
 namespace {
 
-String Wide(const String& path) {
-  String w;
-  PathToWide(path.Text(), w);
-  return w;
-}
-
 // The file walk reports to the progress window and hands every record to
 // the file rules.
 class InstallationSink : public ExtractionSink {
@@ -75,11 +69,6 @@ void SummaryPage(SetupState& state) { gPages->Summary(state); }
 
 void FinalMessage(const String& textW, const String& captionW) { ShowInformationBox(gSetup, textW, captionW); }
 bool FinalQuestion(const String& textW, const String& captionW) { return AskYesNo(gSetup, textW, captionW); }
-
-void ConnectSequence() {
-  InstallLogUi ui = {SummaryPage, FinalMessage, FinalQuestion};
-  SetInstallLogUi(ui);
-}
 
 // ---- The choices and checks before anything is asked.
 
@@ -122,10 +111,10 @@ void CheckMasterProduct(SetupState& st) {
   if (st.masterProductKey.IsEmpty()) st.masterProductKey = st.productName;
   if (st.masterProductName.IsEmpty()) st.masterProductName = st.productName;
   UninstallEntry entry;
-  const bool installed = ReadUninstallEntry(Wide(st.masterProductKey), entry) && entry.hasUninstallCommand;
+  const bool installed = ReadUninstallEntry(WidePath(st.masterProductKey), entry) && entry.hasUninstallCommand;
   const bool intoMaster = st.defaultInstallDir.EqualsI("<master>");
   if (!installed || (intoMaster && entry.locationW.IsEmpty())) {
-    ShowErrorBox(st, MessageWith(st, kMsgMasterMissing, MessageArg::Text(Wide(st.masterProductName))));
+    ShowErrorBox(st, MessageWith(st, kMsgMasterMissing, MessageArg::Text(WidePath(st.masterProductName))));
     ExitInstaller(1);
   }
   if (intoMaster) st.defaultInstallDir = PathFromWide(entry.locationW.TextW());
@@ -142,7 +131,7 @@ void TakeLock(SetupState& st) {
 void FindEarlierInstallation(SetupState& st) {
   if (!HasFlag(st.ProductFlags, kFlagMakeUninstaller)) return;
   UninstallEntry entry;
-  if (ReadUninstallEntry(Wide(st.uninstallKeyName), entry)) {
+  if (ReadUninstallEntry(WidePath(st.uninstallKeyName), entry)) {
     st.existingLocation = PathFromWide(entry.locationW.TextW());
     FromWide(entry.versionW.TextW(), entry.versionW.LengthW(), st.oldVersion, kCodePageAnsi, true);
     st.oldVersionWide = entry.versionW;
@@ -336,7 +325,7 @@ void IntegrateProduct(SetupState& st) {
 // ---- The end.
 
 [[noreturn]] void Finish(SetupState& st) {
-  FinishInstallation(FailureSummary(), st.isReinstall, true);
+  FinishInstallation(FailureSummary(), st.isReinstall, true, InstallLogUi{SummaryPage, FinalMessage, FinalQuestion});
 
   bool restart = false;
   switch (DecideRestart(st)) {
@@ -368,7 +357,6 @@ void RunInstallation(InstallerPages& pages, CompletionNotice& notice) {
   SetupState& st = gSetup;
   gPages = &pages;
   gNotice = &notice;
-  ConnectSequence();
   CheckEngineImage(st);
 
   ChooseLanguage(st);

@@ -25,12 +25,6 @@ String Widen(const String& text) {
   return wide;
 }
 
-String WidePath(const String& path) {
-  String wide;
-  PathToWide(path.Text(), wide);
-  return wide;
-}
-
 String ProgramFilesFolder(FolderSource& folders, bool sixtyFour) {
   String folder = FolderPath(FolderKind::kProgramFiles, folders);
   if (sixtyFour) DropX86Ending(folder);

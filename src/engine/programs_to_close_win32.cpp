@@ -10,12 +10,6 @@
 
 namespace {
 
-String Wide(const String& path) {
-  String w;
-  PathToWide(path.Text(), w);
-  return w;
-}
-
 BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
   SetupState& state = *reinterpret_cast<SetupState*>(context);
   DWORD process = 0;
@@ -27,7 +21,7 @@ BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
     const ProgramToClose& record = state.programsToClose[i];
     if (!(record.when & kCloseBeforeInstalling) || !ProgramMatchesWindow(record, windowClass, windowTitle)) continue;
     if (record.action == kAskTheUser) {
-      String text = MessageWith(state, kMsgCloseProgram, MessageArg::Text(Wide(record.displayName)));
+      String text = MessageWith(state, kMsgCloseProgram, MessageArg::Text(WidePath(record.displayName)));
       ReplacePlaceholdersW(state, text);
       const String caption = MessageCopy(state, state.uninstallMode ? kMsgUninstallCaption : kMsgMainTitle);
       while (IsWindow(window)) {

@@ -2,21 +2,11 @@
 
 #include "core/path.h"
 
-namespace {
-
-String Wide(const char* text) {
-  String w;
-  PathToWide(text, w);
-  return w;
-}
-
-}  // namespace
-
 bool IsRegistryValueText(const String& text) { return text.StartsWith("HKLM\\") || text.StartsWith("HKCU\\"); }
 
 bool ParseRegistryValueText(const String& text, RegistryValueName& out) {
   if (!IsRegistryValueText(text)) return false;
-  String rest = Wide(text.Text() + 5);
+  String rest = WidePath(text.Text() + 5);
   int32_t cut = -1;
   for (int32_t i = 0; i < rest.LengthW(); ++i)
     if (rest.AtW(i) == u'\\') cut = i;

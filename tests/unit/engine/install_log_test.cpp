@@ -175,31 +175,25 @@ class Finish : public LogRecord {
   void SetUp() override {
     LogRecord::SetUp();
     gShown = Shown();
-    InstallLogUi ui;
-    ui.showSummaryPage = [](SetupState&) { ++gShown.summaryPages; };
-    ui.showFinalMessage = [](const String& text, const String& caption) {
+    ui_.showSummaryPage = [](SetupState&) { ++gShown.summaryPages; };
+    ui_.showFinalMessage = [](const String& text, const String& caption) {
       ++gShown.finalMessages;
       gShown.text = Wide(text);
       gShown.caption = Wide(caption);
     };
-    ui.askYesNo = [](const String& text, const String& caption) {
+    ui_.askYesNo = [](const String& text, const String& caption) {
       ++gShown.questions;
       gShown.text = Wide(text);
       gShown.caption = Wide(caption);
       return gShown.answer;
     };
-    old_ = SetInstallLogUi(ui);
     state_.uninstallDataDirWide = W(u"no-such-folder-7q\\deeper");
   }
-  void TearDown() override {
-    SetInstallLogUi(old_);
-    LogRecord::TearDown();
-  }
   void Run(const char* summary, bool interact = true) {
-    FinishInstallationAt(state_, String(summary), false, interact, JulyAfternoon());
+    FinishInstallationAt(state_, String(summary), false, interact, JulyAfternoon(), ui_);
   }
 
-  InstallLogUi old_;
+  InstallLogUi ui_;
 };
 
 TEST_F(Finish, SuccessShowsSummaryPageOrFinalMessage) {
@@ -263,7 +257,7 @@ TEST_F(Finish, NothingIsShownSilentlyOrWithoutInteraction) {
 }
 
 TEST_F(Finish, DefaultUiShowsNothingAndDeclines) {
-  SetInstallLogUi(InstallLogUi{});
+  ui_ = SilentInstallLogUi();
   Run("Failed\r\n");
   EXPECT_FALSE(CurrentInstallLog().showLog);
   EXPECT_EQ(gShown.questions, 0);

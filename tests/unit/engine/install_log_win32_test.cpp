@@ -157,14 +157,12 @@ TEST_F(LogFiles, CrashReportEndsTheSummaryAndIsWrittenWithoutAsking) {
   questions = 0;
   InstallLogUi ui = {[](SetupState&) { ++questions; }, [](const String&, const String&) { ++questions; },
                      [](const String&, const String&) { return ++questions, true; }};
-  InstallLogUi old = SetInstallLogUi(ui);
   ASSERT_TRUE(OpenInstallLog());
   LogText("Installing files...\r\n");
   AddFailure("Failed earlier\r\n\r\n");
   AddFailure("\r\n\r\nINSTALLER CRASHED!\r\n");
   AddFailure("Exception 0xC0000005 at 0x00401000\r\n");
-  Finish(String(FailureSummary()), false, false);
-  SetInstallLogUi(old);
+  FinishInstallationAt(state_, String(FailureSummary()), false, false, Morning(), ui);
 
   std::string log = Content(logPath_);
   EXPECT_EQ(questions, 0);
