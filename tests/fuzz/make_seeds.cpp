@@ -118,5 +118,13 @@ int main(int argc, char** argv) {
       Save(out / "archive", "seed_" + tag, w.bytes());
     }
   }
+  // Uninstall.DAT with every section.
+  const std::string data =
+      "~C:\\App\r\nC:\\App\\app.exe\r\n!\\HKLM\\Software\\App\\Dir\r\n\r\n\r\n[Strings]\r\n~10\r\nTwo\r\nlines\r\n"
+      "~999\r\nRemoving App\r\n\r\n\r\n[AutoClose]\r\nW,\"a, \"\"b\"\"\",App,2\r\n\r\n\r\n[Associations]\r\n"
+      ".app~!~App.Document~!~open\r\n\r\n\r\n[Firewall]\r\n8080;App;1;0\r\n\r\n\r\n[INF]\r\nC:\\d.inf\r\n"
+      "\r\n\r\n[MSI]\r\n\"C:\\x.msi\",3\r\n\r\n\r\n[Registry]\r\n\\HKLM\\Cpls\\x\r\n\r\n\r\n[Registry2]\r\n"
+      "HKCU,Software\\App\r\n\r\n\r\n[ConditionalDelete]\r\n\"C:\\a, b.txt\",2,2020/1/01 0:00:00,8\r\n";
+  Save(out / "uninstall_data", "seed_0", Bytes(data.begin(), data.end()));
   return 0;
 }
