@@ -1,6 +1,138 @@
-// The record arrives with the uninstaller; until then none is written.
+// The uninstall record of an installation: the uninstaller executable, the
+// product's entry under the system's Uninstall key, Reboot.dat and
+// Uninstall.DAT.
 #include "uninstall/uninstall_record.h"
 
-void WriteUninstallerAndEntry(SetupState&) {}
-void WriteRebootDat(SetupState&) {}
-void WriteUninstallData(SetupState&) {}
+#include <windows.h>
+
+#include "common/message_numbers.h"
+#include "common/package_format.h"
+#include "core/date_time.h"
+#include "core/disk_file.h"
+#include "core/file_system.h"
+#include "core/path.h"
+#include "engine/file_rules.h"
+#include "engine/install_log.h"
+#include "engine/messages.h"
+#include "engine/reboot_ops.h"
+#include "engine/registry_value.h"
+#include "engine/setup_state.h"
+#include "engine/variables.h"
+#include "engine/write_installed_file.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstall_key.h"
+
+namespace {
+
+const char kUninstallDataName[] = "Uninstall.DAT";
+const char kUninstallIconName[] = "uninstall.ico";
+const char kProductIconName[] = "product.ico";
+const char kRebootDatName[] = "reboot.dat";
+
+const wchar_t* AsWin(const String& s) { return reinterpret_cast<const wchar_t*>(s.TextW()); }
+
+String UninstallerPath(const SetupState& st) { return JoinPath(st.uninstallDataDir.Text(), st.uninstallerName.Text()); }
+
+// A file of the package's own bytes in the uninstall data folder, recorded
+// for the uninstallation. False when it could not be written.
+bool WriteDataFile(SetupState& st, const char* name, const String& bytes, String& path) {
+  path = JoinPath(st.uninstallDataDir.Text(), name);
+  if (SaveFile(path.Text(), bytes.Data(), bytes.Length()) != kFileOk) {
+    AddFailureFormat("Failed to write \"%s\": %s\r\n\r\n", path.Text(), SystemErrorText(GetLastError()).Text());
+    return false;
+  }
+  RecordForUninstall(st, path, kUninstallFile);
+  return true;
+}
+
+// The separate uninstaller image is written as a file that existed before,
+// so that one in use is replaced at restart; without one, the running
+// installer is copied.
+void PutUninstaller(SetupState& st) {
+  String path = UninstallerPath(st);
+  RecordForUninstall(st, path, kUninstallFile);
+  String failures;
+  if (HasFlag(st.ProductFlags2, kFlags2MakeUninstallerImage) && !st.uninstallerImage.IsEmpty()) {
+    WriteInstalledFile(st, path.Text(), reinterpret_cast<const uint8_t*>(st.uninstallerImage.Data()),
+                       st.uninstallerImage.Length(), st.uninstallerFileDate, failures, kKeepAttributes, true);
+    AddFailure(failures);
+    return;
+  }
+  wchar_t self[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  String selfPath = PathFromWide(reinterpret_cast<const wchar16*>(self));
+  if (CopyFilePath(selfPath.Text(), path.Text(), false)) return;
+  String report;
+  if (ReplaceAtRestartWithCopy(path.Text(), selfPath.Text(), report)) {
+    LogText(report);
+  } else {
+    AddFailure(report);
+  }
+}
+
+}  // namespace
+
+void WriteUninstallerAndEntry(SetupState& st) {
+  PutUninstaller(st);
+  String iconPath, productIconPath;
+  if (!st.uninstallerIcon.IsEmpty()) WriteDataFile(st, kUninstallIconName, st.uninstallerIcon, iconPath);
+  bool productIcon = !st.productIcon.IsEmpty() && WriteDataFile(st, kProductIconName, st.productIcon, productIconPath);
+
+  Vector<UninstallKeyValue> values = UninstallKeyValuesOf(st, UninstallerPath(st), productIcon ? productIconPath : String(),
+                                                   DateTime::Now());
+  String errorText;
+  if (!WriteUninstallKey(st.uninstallKeyName, values, errorText)) {
+    if (!errorText.IsEmpty()) {
+      AddFailure("System error: ");
+      AddFailure(errorText);
+      AddFailure("\r\n\r\n");
+    }
+    AddFailure("Unable to save the uninstall information to the registry.  Uninstall will not work properly.\r\n\r\n");
+  }
+
+  // The registry value that receives the installation folder, when the
+  // package names one.
+  RegistryValueName target;
+  if (ParseRegistryValueText(st.installLocationValue, target)) {
+    HKEY key = nullptr;
+    HKEY root = target.currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    LONG rc = RegCreateKeyExW(root, AsWin(target.keyW), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (rc == ERROR_SUCCESS) {
+      rc = RegSetValueExW(key, AsWin(target.valueW), 0, REG_SZ, reinterpret_cast<const BYTE*>(st.installDirWide.TextW()),
+                          DWORD(st.installDirWide.Length() + 2));
+      RegCloseKey(key);
+    }
+    if (rc != ERROR_SUCCESS) {
+      AddFailureFormat("Failed to save data in registry key \"%s\": %s\r\n", st.installLocationValue.Text(),
+                       SystemErrorText(DWORD(rc)).Text());
+    }
+  }
+}
+
+void WriteRebootDat(SetupState& st) {
+  // The file exists exactly until the computer restarts.
+  String path = JoinPath(st.installDir.Text(), kRebootDatName);
+  if (SaveFile(path.Text(), "", 0) == kFileOk) DeleteAtRestart(path.Text());
+}
+
+void WriteUninstallData(SetupState& st) {
+  if (!HasFlag(st.ProductFlags, kFlagMakeUninstaller)) return;
+  UninstallData data;
+  data.items = st.uninstallItems;
+  for (int i = 0; i < kUninstallMessageCount; ++i) data.messages[i] = Message(st, kUninstallMessageNumbers[i]);
+  data.progressTitle = st.headerTitle;
+  data.autoClose = st.programsToClose;
+  for (int32_t i = 0; i < st.drivers.Count(); ++i) data.drivers.Append(st.drivers[i]);
+  data.conditionalDeletes = st.deletions;
+  String text = UninstallDataText(data);
+  String path = JoinPath(st.uninstallDataDir.Text(), kUninstallDataName);
+  if (SaveFile(path.Text(), text.Data(), text.Length()) != kFileOk) {
+    String line = Message(st, kMsgWriteFailed);
+    line.AppendChar(' ');
+    line.Append(path);
+    line.Append("\r\n");
+    line.Append(SystemErrorText(GetLastError()));
+    line.Append("\r\n\r\n");
+    AddFailure(line);
+  }
+}

@@ -31,7 +31,12 @@ long BuildInstaller(const char* project, const std::wstring& output) {
                   L"\" --engine \"" + EnginePath() + L"\"");
 }
 
+// The products of these tests; each installation starts on a machine
+// without an earlier one of them.
+const wchar_t* const kProducts[] = {L"Hello", L"Install Test", L"Password Test"};
+
 long RunSilently(const std::wstring& installer, const std::wstring& directory) {
+  for (const wchar_t* product : kProducts) ForgetInstalledProduct(product);
   return RunToEnd(L"\"" + installer + L"\" /a /d:\"" + directory + L"\"");
 }
 
@@ -110,6 +115,9 @@ class InstallTest : public ::testing::Test {
     ASSERT_EQ(BuildInstaller(PS_INSTALL_PROJECT, *project_), 0);
   }
   static void TearDownTestSuite() { RemoveTree(*root_); }
+  void TearDown() override {
+    for (const wchar_t* product : kProducts) ForgetInstalledProduct(product);
+  }
 
   // A fresh folder below the suite's, not yet created.
   std::wstring Target(const std::wstring& name) { return *root_ + L"\\" + name; }
@@ -124,6 +132,18 @@ std::wstring* InstallTest::hello_;
 std::wstring* InstallTest::project_;
 
 const char kSystemHeader[] = "Operating system: ";
+
+// A text value of the product's uninstall entry (32-bit view); empty when missing.
+std::wstring UninstallValue(const wchar_t* product, const wchar_t* name) {
+  std::wstring path = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return L"";
+  wchar_t text[1024] = {};
+  DWORD size = sizeof text - sizeof(wchar_t), type = 0;
+  LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS && type == REG_SZ ? std::wstring(text) : L"";
+}
 
 TEST_F(InstallTest, SampleProductInstallsSilentlyWithItsLog) {
   const std::wstring dir = Target(L"hello");
@@ -153,6 +173,18 @@ TEST_F(InstallTest, SampleProductInstallsSilentlyWithItsLog) {
   EXPECT_EQ(Header(Lines(log)), expected) << log;
   const std::string tail = "\r\n\r\nInstallation complete\r\n";
   EXPECT_TRUE(log.size() > tail.size() && log.compare(log.size() - tail.size(), tail.size(), tail) == 0) << log;
+
+  // The uninstall record: the uninstaller, its entry and Uninstall.DAT.
+  const std::wstring uninstaller = dir + L"\\uninstall\\uninstall.exe";
+  EXPECT_TRUE(StateOf(uninstaller).exists);
+  EXPECT_EQ(UninstallValue(L"Hello", L"UninstallString"), L"\"" + uninstaller + L"\" /u:\"Hello\"");
+  EXPECT_EQ(UninstallValue(L"Hello", L"QuietUninstallString"), L"\"" + uninstaller + L"\" /a /u:\"Hello\"");
+  EXPECT_EQ(UninstallValue(L"Hello", L"InstallLocation"), dir);
+  EXPECT_EQ(UninstallValue(L"Hello", L"DisplayVersion"), L"1.0.0");
+  const std::string record = LoadBytes(dir + L"\\uninstall\\Uninstall.DAT");
+  EXPECT_NE(record.find(Ansi(dir) + "\\bin\\hello.cmd\r\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("\r\n[Strings]\r\n~10\r\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("\r\n~999\r\n"), std::string::npos) << record;
 }
 
 // No password can be asked for yet, so a protected package must not install.

@@ -204,7 +204,9 @@ class OverwriteTest : public ::testing::Test {
     }
     FILETIME started;
     GetSystemTimeAsFileTime(&started);
+    ForgetInstalledProduct(L"Overwrite Test");
     ASSERT_EQ(RunToEnd(L"\"" + installer + L"\" /a /d:\"" + dir + L"\""), 1);
+    ForgetInstalledProduct(L"Overwrite Test");
 
     FILETIME after = {};
     const bool present = LastWrite(target, after);

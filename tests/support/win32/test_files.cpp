@@ -36,3 +36,8 @@ std::string ErrorText(DWORD code) {
   while (!text.empty() && std::wcschr(L" \t\r\n", text.back())) text.pop_back();
   return Ansi(text);
 }
+
+void ForgetInstalledProduct(const wchar_t* product) {
+  std::wstring path = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product;
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WOW64_32KEY, 0);
+}

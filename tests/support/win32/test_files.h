@@ -16,3 +16,8 @@ std::string Ansi(const std::wstring& w);
 // The system's text for an error as the log spells it: without the line
 // break the system ends it with.
 std::string ErrorText(DWORD code);
+
+// Removes a product's entry under the system's Uninstall key (32-bit view),
+// so that an installation finds no earlier one: each test starts from a
+// machine without it.
+void ForgetInstalledProduct(const wchar_t* product);

@@ -1,0 +1,41 @@
+// The product's entry under the system's Uninstall key: the values an
+// installation writes there, in their order, built from the state without
+// the registry (portable), and written by WriteUninstallKey (Windows).
+#pragma once
+#include "core/date_time.h"
+#include "core/string.h"
+#include "core/vector.h"
+
+struct SetupState;
+
+// The key the package's extra values may name instead of the uninstall key.
+enum class UninstallValueRoot { kUninstallKey, kLocalMachine, kCurrentUser, kClassesRoot, kUsers };
+
+struct UninstallKeyValue {
+  enum Kind { kText, kExpandText, kNumber, kDelete } kind = kDelete;
+  UninstallValueRoot root = UninstallValueRoot::kUninstallKey;
+  String keyW;    // below the root; only for another key than the uninstall key
+  String nameW;   // UTF-16
+  String textW;   // UTF-16, for the two text kinds
+  uint32_t number = 0;
+  String what;    // the package's name of an extra value, for its failure line
+};
+
+// The uninstall command line, quoted, with "/a " before "/u:" when quiet.
+String UninstallCommandW(const String& uninstallerPath, const String& keyName, bool quiet);
+
+// Every value in the order of writing: the product's, the package's extra
+// values, InstallLocation and InstallDate. A value that is deleted when empty
+// comes as kDelete. `productIconPath` is empty unless the product icon was
+// written.
+Vector<UninstallKeyValue> UninstallKeyValuesOf(SetupState& state, const String& uninstallerPath,
+                                               const String& productIconPath, const DateTime& now);
+
+// "1", "1.5": six decimals, then the trailing zeros and the point dropped.
+String RealText(double value);
+
+// Opens or creates the key (32-bit view), writes the values, reads
+// UninstallString back. False with the system's error text when the key
+// could not be opened or the read-back differs (then without a text).
+// Failed extra values go to the failure summary on their own.
+bool WriteUninstallKey(const String& keyName, const Vector<UninstallKeyValue>& values, String& errorText);
