@@ -40,6 +40,9 @@ int32_t ReadInto(HttpSession& s, uint32_t base, uint32_t span, int32_t minimum, 
     const int32_t got = t.Receive(s.buffer, want);
     if (got > 0) {
       s.lastDataTick = t.Ticks();
+      // A body that nobody keeps and whose end only the close tells need
+      // not fill the memory of a long-running installer.
+      if ((mode & kCloseEnds) && s.discardBody) s.buffer.Clear();
       continue;
     }
     // An orderly close is the end of a body read until the close; in the
@@ -215,6 +218,7 @@ int32_t ReadHttpResponse(HttpSession& s, String* body, bool statusOnly) {
     if (count > 0x7FFF0000) count = 0x7FFF0000;
     if ((r = ReadCounted(s, int32_t(count), body)) != 200) return r;
   } else {
+    s.discardBody = body == nullptr;
     r = ReadInto(s, 1250, 8750, kUnlimited, kUnlimited, kCloseEnds);
     if (body) body->Append(s.buffer);
     s.buffer.Clear();

@@ -22,6 +22,7 @@ struct HttpSession {
   uint32_t inactivityLimit = 60000;
   uint32_t startTick = 0;
   uint32_t lastDataTick = 0;
+  bool discardBody = false;  // read until the close, kept by nobody
   String host;
   String currentUrl;
   HashMap<String, String> headers;

@@ -1,6 +1,7 @@
 // A server's answer as the client reads it: the first byte chooses
-// status-only mode, how the connection ends (close or reset) and the size of
-// the pieces in which the rest arrives; the rest is the answer.
+// status-only mode, how the connection ends (close or reset), whether the
+// body is kept and the size of the pieces in which the rest arrives; the
+// rest is the answer.
 #include <cstdint>
 
 #include "net/http_session.h"
@@ -52,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BytesTransport transport(data + 1, size - 1, (mode >> 2) * 37 + 1, (mode & 2) != 0);
   HttpSession session(transport);
   String body;
-  ReadHttpResponse(session, &body, (mode & 1) != 0);
+  ReadHttpResponse(session, (mode & 0x80) ? nullptr : &body, (mode & 1) != 0);
   return 0;
 }

@@ -192,6 +192,18 @@ TEST(HttpBody, EveryFraming) {
   }
 }
 
+TEST(HttpBody, NobodyKeepsItAndEveryFramingStillEnds) {
+  const std::string big(100000, 'b');
+  for (const std::string& answer :
+       {Counted("200 OK", big), Response("200 OK", "Transfer-Encoding: chunked\r\n", "186a0\r\n" + big + "\r\n0\r\n\r\n"),
+        Response("200 OK", "", big)}) {
+    ScriptServer server({Answer(answer)});
+    HttpRequest request;
+    request.url = String(server.Url("/").c_str());
+    EXPECT_EQ(SendHttpRequest(request), 200);
+  }
+}
+
 TEST(HttpBody, EarlyEndsAndSilence) {
   struct Case {
     const char* name;
