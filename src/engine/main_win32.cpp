@@ -63,8 +63,10 @@ void LoadIcons(HINSTANCE instance) {
   if (gSetup.uninstallProductName.Length() == 0) ShowUsageAndExit("Product name required");
   String notificationUrl;
   if (UninstallProduct(gSetup.uninstallProductName, notificationUrl)) {
-    // The completion notification and the self-removal batch follow a
-    // successful uninstallation; both arrive with the uninstall procedure.
+    // The self-removal batch follows too; it arrives with the uninstall
+    // procedure.
+    SetExitNotice(&SystemCompletionNotice());
+    SystemCompletionNotice().Start(gSetup, notificationUrl);
   }
   ExitInstaller(0);
 }

@@ -126,5 +126,17 @@ int main(int argc, char** argv) {
       "\r\n\r\n[MSI]\r\n\"C:\\x.msi\",3\r\n\r\n\r\n[Registry]\r\n\\HKLM\\Cpls\\x\r\n\r\n\r\n[Registry2]\r\n"
       "HKCU,Software\\App\r\n\r\n\r\n[ConditionalDelete]\r\n\"C:\\a, b.txt\",2,2020/1/01 0:00:00,8\r\n";
   Save(out / "uninstall_data", "seed_0", Bytes(data.begin(), data.end()));
+  // The HTTP client's answers: a mode byte (see fuzz_http_response.cpp), then
+  // one answer of each framing.
+  const char* answers[] = {
+      "\x04HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n\r\nhello",
+      "\x0aHTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3;x=y\r\nabc\r\n0\r\n\r\n",
+      "\x12HTTP/1.0 404 Not Found\r\nServer: x\r\n\r\nuntil the end",
+      "\x01HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n",
+  };
+  for (size_t i = 0; i < sizeof answers / sizeof *answers; ++i) {
+    const std::string a = answers[i];
+    Save(out / "http_response", "seed_" + std::to_string(i), Bytes(a.begin(), a.end()));
+  }
   return 0;
 }
