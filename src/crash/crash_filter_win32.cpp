@@ -12,11 +12,11 @@ CrashRecord gRecord;
 int gLastAnswer = kCrashContinueSearch;
 int gBusy = 0;  // set while the handler runs
 
-// The stack the report runs on after a stack overflow. It lies in the
-// image's uninitialised data, so it costs no file bytes and no memory until
-// a crash touches it, and it cannot fail to be there when memory is short.
+// The stack the report runs on after a stack overflow: set aside when the
+// filter is installed, so that it is there when memory is short; the system
+// gives it pages only when a crash touches them.
 const uint32_t kReportStackSize = 256 * 1024;
-alignas(16) char gReportStack[kReportStackSize];
+char* gReportStack = nullptr;
 int gReportStackInUse = 0;
 
 void AskWorker(void* answer) { *static_cast<bool*>(answer) = IsWorkerThread(GetCurrentThreadId()); }
@@ -81,6 +81,7 @@ __attribute__((noinline)) int CallOnStack(uintptr_t top, int (*run)(void*), void
 // a fault caught inside the report (module list, frame walk) is still
 // caught.
 int ReportOnOwnStack(EXCEPTION_POINTERS* info) {
+  if (!gReportStack) return Report(info);  // better a try on what is left than none
   // A second overflow meanwhile would share the stack: it goes to the
   // system, as any crash does while a report is being made.
   if (AtomicExchange(gReportStackInUse, 1)) return kCrashContinueSearch;
@@ -116,6 +117,8 @@ long __stdcall CrashFilter(EXCEPTION_POINTERS* info) {
 void SetCrashHandler(CrashHandler handler) {
   RecordMainThread(GetCurrentThreadId());
   gHandler = handler;
+  if (!gReportStack)
+    gReportStack = static_cast<char*>(VirtualAlloc(nullptr, kReportStackSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   SetUnhandledExceptionFilter(CrashFilter);
 }
 
