@@ -21,8 +21,11 @@ struct CrashFormField {
 
 class CrashReportSender {
  public:
-  // Posts the fields as one multipart form to `url`; true when the server
-  // took it. The crash handler does not look at the answer.
+  // Posts the fields, in this order, as one multipart form body to `url`
+  // with the engine's own HTTP client (sockets started once per process,
+  // POST, the answer's body read and dropped); true when the server took
+  // it. Runs on the crashed thread, under the wait cursor. The crash
+  // handler does not look at the answer.
   virtual bool Send(const String& url, const CrashFormField* fields, int count) = 0;
 
  protected:

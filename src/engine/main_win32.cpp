@@ -93,6 +93,14 @@ class UnsentCrashReports : public CrashReportSender {
 };
 UnsentCrashReports gCrashReportSender;
 
+CrashReportSender& CrashSender() {
+#ifdef PS_CRASH_TEST_TRIGGER
+  return RecordingCrashReportSender();
+#else
+  return gCrashReportSender;
+#endif
+}
+
 CompletionNotice& Notice() {
 #ifdef PS_CRASH_TEST_TRIGGER
   return CrashingNotice(SystemCompletionNotice());
@@ -111,7 +119,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   SetFatalApplicationName(kEngineTitle);
   InstallDefaultFatalDisplays();
   SetOutOfMemoryAdvice("Make sure the hard drive is not full.");
-  InstallInstallerCrashHandler(kCrashIdentity, gCrashReportSender);
+  InstallInstallerCrashHandler(kCrashIdentity, CrashSender());
   OleInitialize(nullptr);
   EnableTakeOwnershipPrivilege();
   SetFatalDisplay(EngineFatalDisplay);

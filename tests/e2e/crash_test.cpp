@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "message_box_probe.h"
@@ -80,7 +81,24 @@ struct CrashRun {
   DWORD exitCode = 0;
   std::string output;  // what the process wrote to its stderr
   bool debuggerStarted = false;  // the system's own crash handling took over
+  // The form the crash-test build hands its sender instead of posting it.
+  bool formSent = false;
+  std::map<std::string, std::string> form;
 };
+
+// "name length CR LF value CR LF", one after the other.
+std::map<std::string, std::string> ParseForm(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t space = text.find(' ', at), end = text.find("\r\n", at);
+    if (space == std::string::npos || end == std::string::npos || space > end) break;
+    size_t length = std::stoul(text.substr(space + 1, end - space - 1));
+    fields[text.substr(at, space - at)] = text.substr(end + 2, length);
+    at = end + 2 + length + 2;
+  }
+  return fields;
+}
 
 class CrashTest : public ::testing::Test {
  protected:
@@ -126,7 +144,9 @@ class CrashTest : public ::testing::Test {
     CrashRun run;
     const std::wstring witness = dir + L".debugger";
     SetDebugger(L"cmd.exe /c echo %ld %ld> \"" + witness + L"\"");
+    const std::wstring formPath = dir + L".form";
     SetEnvironmentVariableW(L"PS_CRASH_TRIGGER", kind);
+    SetEnvironmentVariableW(L"PS_CRASH_FORM_FILE", formPath.c_str());
     std::wstring errPath = dir + L".stderr";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
@@ -140,6 +160,7 @@ class CrashTest : public ::testing::Test {
     PROCESS_INFORMATION pi = {};
     BOOL started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     SetEnvironmentVariableW(L"PS_CRASH_TRIGGER", nullptr);
+    SetEnvironmentVariableW(L"PS_CRASH_FORM_FILE", nullptr);
     CloseHandle(err);
     EXPECT_TRUE(started);
     if (!started) return run;
@@ -190,6 +211,8 @@ class CrashTest : public ::testing::Test {
     CloseHandle(pi.hProcess);
     run.output = LoadBytes(errPath);
     run.debuggerStarted = GetFileAttributesW(witness.c_str()) != INVALID_FILE_ATTRIBUTES;
+    run.formSent = GetFileAttributesW(formPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    run.form = ParseForm(LoadBytes(formPath));
     return run;
   }
 
@@ -267,6 +290,15 @@ TEST_F(CrashTest, WriteFaultLogsTheReportShowsItAndInformUsEndsWithoutTheSystem)
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 0xC0000005u);
   EXPECT_FALSE(SystemTookOver(run)) << std::hex << run.exitCode;
+  // The form: the report with what the user typed, lines as typed.
+  ASSERT_TRUE(run.formSent);
+  EXPECT_EQ(run.form["url"], "http://127.0.0.1:9/crash-report");
+  EXPECT_EQ(run.form["from"], "support@example.test");
+  EXPECT_EQ(run.form["subject"], "Exception - Installer 28.0.3: crash-setup.exe");
+  EXPECT_EQ(run.form["headers"],
+            "X-Halvorn-Internal: 2\r\nX-Exception-Email: someone@example.test\r\nReply-To: someone@example.test\r\n");
+  EXPECT_EQ(run.form["body"],
+            report + "\r\nEmail: someone@example.test\r\n\r\nComments:\r\nfirst line\r\nsecond line");
   // Nothing of the dialog's fields reaches the log afterwards.
   const std::string logAfter = LoadBytes(LogPath(dir));
   EXPECT_EQ(logAfter, run.logAtDialog);
@@ -283,6 +315,7 @@ TEST_F(CrashTest, ExitAndTheCloseBoxLeaveTheCrashToTheSystem) {
     EXPECT_TRUE(Contains(run.report, "\r\nRead/write: read\r\nMemory address: 00000000\r\n")) << run.report;
     ASSERT_TRUE(run.exited);
     EXPECT_TRUE(SystemTookOver(run)) << std::hex << run.exitCode;
+    EXPECT_FALSE(run.formSent);
   }
 }
 
@@ -336,6 +369,11 @@ TEST_F(CrashTest, CodesWithoutAReportOrWithoutAName) {
     EXPECT_TRUE(Contains(run.report, "\r\nException code: C0000409\r\n")) << run.report;
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0xC0000409u);
+    // Nothing typed: the headers hold the internal line alone, the body
+    // the report alone.
+    ASSERT_TRUE(run.formSent);
+    EXPECT_EQ(run.form["headers"], "X-Halvorn-Internal: 2\r\n");
+    EXPECT_EQ(run.form["body"], run.report);
   }
 }
 

@@ -51,7 +51,35 @@ class Crashing : public CompletionNotice {
   CompletionNotice& real_;
 };
 
+void Put(HANDLE file, const char* name, const String& value) {
+  String entry;
+  entry.AppendFormat("%s %d\r\n", name, int(value.Length()));
+  entry.Append(value);
+  entry.Append("\r\n");
+  DWORD written = 0;
+  WriteFile(file, entry.Data(), DWORD(entry.Length()), &written, nullptr);
+}
+
+class Recording : public CrashReportSender {
+ public:
+  bool Send(const String& url, const CrashFormField* fields, int count) override {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"PS_CRASH_FORM_FILE", path, MAX_PATH)) return false;
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    Put(file, "url", url);
+    for (int i = 0; i < count; ++i) Put(file, fields[i].name, *fields[i].value);
+    CloseHandle(file);
+    return true;
+  }
+};
+
 }  // namespace
+
+CrashReportSender& RecordingCrashReportSender() {
+  static Recording sender;
+  return sender;
+}
 
 CompletionNotice& CrashingNotice(CompletionNotice& real) {
   static Crashing notice(real);
