@@ -49,12 +49,11 @@ __attribute__((noinline)) std::string StackHere() {
   return std::string(out.Data(), size_t(out.Length()));
 }
 
-// The walk starts at the given frame, names this program in upper case,
-// and goes up through the test framework to the system's thread start.
+// The walk names this program in upper case and goes up through the test
+// framework to the system's thread start. (Wine's debug-help library finds
+// no symbols, so names are not asked for here.)
 TEST(CrashReportSystem, WalksThisThreadsFrames) {
   std::string stack = StackHere();
-  char first[32];
-  snprintf(first, sizeof first, "%08X %08X ", unsigned(uintptr_t(__builtin_frame_address(0))), 0u);
   const std::string self = " " + Upper(OwnName());
   EXPECT_NE(stack.find(self), std::string::npos) << stack;
   EXPECT_NE(stack.find("KERNEL32.DLL"), std::string::npos) << stack;
@@ -62,7 +61,6 @@ TEST(CrashReportSystem, WalksThisThreadsFrames) {
   for (size_t at = 0; (at = stack.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   EXPECT_GE(lines, 3) << stack;
   EXPECT_LE(lines, 128) << stack;
-  printf("%s", stack.c_str());
 }
 
 }  // namespace
