@@ -35,6 +35,11 @@ if(PS_HOST32 OR PS_TOOLS)
   return()
 endif()
 
+# The engine's identity for crash reports, handed to the Windows part.
+set(PS_ORGANIZATION_NAME "Parnassel" CACHE STRING "the maker's name in the crash dialog")
+set(PS_SUPPORT_ADDRESS "" CACHE STRING "the e-mail address that crash reports come from")
+set(PS_REPORT_FORM_URL "" CACHE STRING "the form-mail URL that crash reports are posted to")
+
 include(ExternalProject)
 ExternalProject_Add(win
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
@@ -43,6 +48,9 @@ ExternalProject_Add(win
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
     -DPS_BIN_DIR=${PS_BIN_DIR}
+    -DPS_ORGANIZATION_NAME=${PS_ORGANIZATION_NAME}
+    -DPS_SUPPORT_ADDRESS=${PS_SUPPORT_ADDRESS}
+    -DPS_REPORT_FORM_URL=${PS_REPORT_FORM_URL}
   BUILD_ALWAYS ON
   USES_TERMINAL_BUILD ON
   INSTALL_COMMAND "")

@@ -6,7 +6,7 @@
 #include "core/fatal.h"
 #include "core/memory.h"
 #include "core/string.h"
-#include "crash/crash_filter.h"
+#include "crash/crash_handler.h"
 #include "engine/command_line.h"
 #include "engine/engine_services.h"
 #include "engine/exit.h"
@@ -19,6 +19,9 @@
 #include "ui/background_window.h"
 #include "ui/wizard_pages.h"
 #include "uninstall/uninstall_procedure.h"
+#ifdef PS_CRASH_TEST_TRIGGER
+#include "crash/test_trigger/crash_trigger.h"
+#endif
 
 namespace {
 
@@ -81,6 +84,33 @@ class BackgroundLoadSystem : public LoadSystem {
   FolderSource& Folders() override { return SystemLoadSystem().Folders(); }
 };
 
+// Who made this engine, for its crash reports: set when the engine is built.
+const CrashIdentity kCrashIdentity = {PS_ORGANIZATION_NAME, PS_SUPPORT_ADDRESS, PS_REPORT_FORM_URL};
+
+// Crash reports are not posted yet: the sender says so, and the crash
+// handler goes on as after any failed post.
+class UnsentCrashReports : public CrashReportSender {
+ public:
+  bool Send(const String&, const CrashFormField*, int) override { return false; }
+};
+UnsentCrashReports gCrashReportSender;
+
+CrashReportSender& CrashSender() {
+#ifdef PS_CRASH_TEST_TRIGGER
+  return RecordingCrashReportSender();
+#else
+  return gCrashReportSender;
+#endif
+}
+
+CompletionNotice& Notice() {
+#ifdef PS_CRASH_TEST_TRIGGER
+  return CrashingNotice(SystemCompletionNotice());
+#else
+  return SystemCompletionNotice();
+#endif
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
@@ -91,7 +121,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   SetFatalApplicationName(kEngineTitle);
   InstallDefaultFatalDisplays();
   SetOutOfMemoryAdvice("Make sure the hard drive is not full.");
-  InstallCrashFilter();
+  InstallInstallerCrashHandler(kCrashIdentity, CrashSender());
   OleInitialize(nullptr);
   EnableTakeOwnershipPrivilege();
   SetFatalDisplay(EngineFatalDisplay);
@@ -101,8 +131,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   String usageMessage;
   if (!ParseCommandLine(commandLine, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
   if (gSetup.uninstallMode) RunUninstallMode();
-  SetExitNotice(&SystemCompletionNotice());
+  SetExitNotice(&Notice());
   BackgroundLoadSystem loadSystem;
   OpenPackage(gSetup, loadSystem);
-  RunInstallation(WizardPages(), SystemCompletionNotice());
+  RunInstallation(WizardPages(), Notice());
 }
