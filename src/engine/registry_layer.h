@@ -83,6 +83,11 @@ bool CreateKeyAllProfiles(const char* subkey, uint32_t access = kRegistryAccess)
 bool WriteValueAllProfiles(const char* subkey, const char* name, uint32_t type, const String& data,
                            uint32_t access = kRegistryAccess);
 
+// Deletes `name` below `parent` in each loaded profile (a parent that is
+// missing there is skipped). False when a deletion failed.
+bool DeleteSubkeyAllProfiles(const char* parent, const char* name, bool onlyWhenEmpty,
+                             uint32_t access = kRegistryAccess);
+
 // The key under HKEY_USERS of each profile that is loaded ("S-1-5-..."), in
 // the order the profile list gives them.
 Vector<String> LoadedProfiles(uint32_t access = kRegistryAccess);

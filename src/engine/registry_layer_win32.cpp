@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/file_system.h"
+#include "core/path.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ bool RegistryKey::WriteBytes(const char* name, uint32_t type, const void* bytes,
 
 bool RegistryKey::WriteText(const char* name, const String& text, bool deleteWhenEmpty, uint32_t type) {
   if (deleteWhenEmpty && text.IsEmpty()) return DeleteValue(name) != kRegistryFailed;
-  return WriteBytes(name, type, text.Text(), text.Length());
+  return WriteTyped(name, type, text);
 }
 
 bool RegistryKey::WriteNumber(const char* name, uint32_t value, bool deleteWhenEmpty) {
@@ -131,6 +132,15 @@ bool RegistryKey::WriteNumber(const char* name, uint32_t value, bool deleteWhenE
 }
 
 bool RegistryKey::WriteTyped(const char* name, uint32_t type, const String& data) {
+  // A text that carries a name the code page cannot spell (a folder after
+  // variable expansion, say) comes in the bar form: it goes in as UTF-16,
+  // so that the value holds the name rather than its UTF-8 bytes.
+  if ((type == kRegistryTypeText || type == kRegistryTypeExpandText) && data.At(0) == '|') {
+    if (!key_) return Fail(ERROR_INVALID_HANDLE);
+    String text = WidePath(data), nameW = WidePath(name);
+    return Done(RegSetValueExW(H(key_), reinterpret_cast<const wchar_t*>(nameW.TextW()), 0, type,
+                               reinterpret_cast<const BYTE*>(text.TextW()), DWORD(text.Length())));
+  }
   String bytes = RegistryValueBytes(type, data);
   return WriteBytes(name, type, bytes.Text(), bytes.Length());
 }
@@ -216,6 +226,19 @@ bool WriteValueAllProfiles(const char* subkey, const char* name, uint32_t type, 
     path.Append(subkey);
     RegistryKey key;
     all = key.Open(kRootUsers, path.Text(), true, access) && key.WriteTyped(name, type, data) && all;
+  }
+  return all;
+}
+
+bool DeleteSubkeyAllProfiles(const char* parent, const char* name, bool onlyWhenEmpty, uint32_t access) {
+  Vector<String> profiles = LoadedProfiles(access);
+  bool all = true;
+  for (int32_t i = 0; i < profiles.Count(); ++i) {
+    String path = profiles[i];
+    path.AppendChar('\\');
+    path.Append(parent);
+    RegistryKey key;
+    if (key.Open(kRootUsers, path.Text(), false, access)) all = key.DeleteSubkey(name, onlyWhenEmpty) != kRegistryFailed && all;
   }
   return all;
 }

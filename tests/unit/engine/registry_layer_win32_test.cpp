@@ -133,6 +133,17 @@ TEST_F(RegistryTest, ValueTypesReadsAndDeletions) {
   EXPECT_TRUE(key.WriteText("empty", String()));
   EXPECT_EQ(Value(HKEY_CURRENT_USER, Key(), "empty"), std::make_pair(DWORD(REG_SZ), std::string()));
 
+  // A text in the bar form holds UTF-8: the value gets the characters.
+  ASSERT_TRUE(key.WriteText("bar", String("|Gr\xc3\xbc\xc3\x9f \xe2\x82\xac")));
+  wchar_t wide[16] = {};
+  DWORD size = sizeof wide, type = 0;
+  HKEY h;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, std::wstring(base_.begin(), base_.end()).c_str(), 0, KEY_READ, &h), 0);
+  EXPECT_EQ(RegQueryValueExW(h, L"bar", nullptr, &type, reinterpret_cast<BYTE*>(wide), &size), 0);
+  RegCloseKey(h);
+  EXPECT_EQ(type, DWORD(REG_SZ));
+  EXPECT_EQ(std::wstring(wide), L"Gr\u00fc\u00df \u20ac");
+
   EXPECT_EQ(key.DeleteValue("binary"), kRegistryDeleted);
   EXPECT_EQ(key.DeleteValue("binary"), kRegistryMissing);
   RegistryKey readOnly;
@@ -148,6 +159,10 @@ TEST_F(RegistryTest, AllProfilesReachTheCurrentUser) {
   EXPECT_TRUE(Exists(HKEY_CURRENT_USER, Key("all\\deeper")));
   ASSERT_TRUE(WriteValueAllProfiles(Key("values").c_str(), "n", 4, String("258")));
   EXPECT_EQ(Value(HKEY_CURRENT_USER, Key("values"), "n"), std::make_pair(DWORD(REG_DWORD), std::string("\x02\x01\0\0", 4)));
+  EXPECT_TRUE(DeleteSubkeyAllProfiles(Key().c_str(), "all", false));
+  EXPECT_FALSE(Exists(HKEY_CURRENT_USER, Key("all")));
+  EXPECT_TRUE(DeleteSubkeyAllProfiles(Key().c_str(), "all", false));  // gone already: no failure
+  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, Key("values")));
 }
 
 TEST_F(RegistryTest, SixtyFourBitViewForSixtyFourBitProducts) {
