@@ -21,6 +21,16 @@ HKEY H(void* key) { return static_cast<HKEY>(key); }
 // characters; the buffers take the 8-bit form of either.
 enum : DWORD { kNameBuffer = 16384 * 2 };
 
+// The plain deletion may look in the 32-bit view of a 64-bit system; the
+// call that names the view is missing before XP x64, where no such view is.
+LONG DeleteKeyInView(HKEY parent, const char* name, REGSAM view) {
+  typedef LONG(WINAPI * DeleteKeyEx)(HKEY, LPCSTR, REGSAM, DWORD);
+  static DeleteKeyEx deleteEx = reinterpret_cast<DeleteKeyEx>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA")));
+  if (view && deleteEx) return deleteEx(parent, name, view, 0);
+  return RegDeleteKeyA(parent, name);
+}
+
 }  // namespace
 
 bool RegistryKey::Fail(uint32_t error) {
@@ -182,7 +192,7 @@ RegistryDeletion RegistryKey::DeleteSubkey(const char* name, bool onlyWhenEmpty)
     }
   }
   sub.Close();
-  LONG result = RegDeleteKeyA(H(key_), name);
+  LONG result = DeleteKeyInView(H(key_), name, access_ & kRegistryWow64Key);
   if (result == ERROR_SUCCESS) return kRegistryDeleted;
   if (result == ERROR_FILE_NOT_FOUND) return kRegistryMissing;
   Fail(uint32_t(result));

@@ -58,24 +58,31 @@ String TakeField(const char*& p, const char* end) {
 
 const char kAllProfilesPrefix[7] = "\\HKAU\\";
 
-bool IsAllProfilesPath(const char* path) {
-  String p(path);
-  return p.StartsWith(kAllProfilesPrefix);
+namespace {
+
+// The length of `prefix` when `path` begins with it, else 0; `bare` leaves
+// out the prefix's trailing backslash and asks for the whole path.
+int32_t PrefixMatch(const char* path, const char* prefix, bool ignoreCase, bool bare) {
+  int32_t n = 0;
+  for (; prefix[n] && !(bare && !prefix[n + 1]); ++n) {
+    char a = path[n], b = prefix[n];
+    if (ignoreCase ? ToUpperAscii(a) != b : a != b) return 0;
+  }
+  return bare && path[n] ? 0 : n;
 }
 
+}  // namespace
+
+bool IsAllProfilesPath(const char* path) { return PrefixMatch(path, kAllProfilesPrefix, false, false) > 0; }
+
 RegistryRootId MatchRegistryRoot(const char* path, const char*& rest) {
-  String p(path);
-  for (int i = 0; i < int(sizeof kRoots / sizeof kRoots[0]); ++i) {
-    if (!p.StartsWith(kRoots[i].prefix, true)) continue;
-    rest = path + String(kRoots[i].prefix).Length();
-    return RegistryRootId(i);
-  }
-  // The bare prefix: the root itself, and nothing after it.
-  for (int i = 0; i < int(sizeof kRoots / sizeof kRoots[0]); ++i) {
-    String bare(kRoots[i].prefix, String(kRoots[i].prefix).Length() - 1);
-    if (!p.EqualsI(bare.Text())) continue;
-    rest = path + p.Length();
-    return RegistryRootId(i);
+  for (bool bare : {false, true}) {
+    for (int i = 0; i < int(sizeof kRoots / sizeof kRoots[0]); ++i) {
+      if (int32_t n = PrefixMatch(path, kRoots[i].prefix, true, bare)) {
+        rest = path + n;
+        return RegistryRootId(i);
+      }
+    }
   }
   rest = path;
   return kRootNone;

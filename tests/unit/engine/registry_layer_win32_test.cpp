@@ -172,10 +172,17 @@ TEST_F(RegistryTest, SixtyFourBitViewForSixtyFourBitProducts) {
   const std::string key = "Software\\Parnassel Tests View " + std::to_string(GetCurrentProcessId());
   RegistryKey k;
   ASSERT_TRUE(k.Open(kRootLocalMachine, key.c_str(), true, kRegistryAccess | kRegistryWow64Key));
+  RegistryKey sub;
+  ASSERT_TRUE(sub.OpenSubkey(k, "sub", true));
+  sub.Close();
   k.Close();
-  EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_64KEY));
+  EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, key + "\\sub", KEY_WOW64_64KEY));
   EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY));
-  RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0);
+  // Deleted again in the same view.
+  ASSERT_TRUE(k.Open(kRootLocalMachine, "Software", false, kRegistryAccess | kRegistryWow64Key));
+  EXPECT_EQ(k.DeleteSubkey(key.c_str() + 9, false), kRegistryDeleted);
+  EXPECT_FALSE(Exists(HKEY_LOCAL_MACHINE, key, KEY_WOW64_64KEY));
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
 }
 
 TEST_F(RegistryTest, RegistryLinesWithTheirFailureTexts) {
