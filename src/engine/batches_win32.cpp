@@ -11,6 +11,7 @@
 #include "engine/reboot_ops.h"
 #include "engine/setup_state.h"
 #include "engine/variables.h"
+#include "platform/folder_source.h"
 #include "platform/os_version.h"
 #include "platform/shell_folders.h"
 
@@ -76,7 +77,8 @@ void LogCapture(const String& captureW, const char* captureName) {
 bool RunBatchCommands(SetupState& st, const String& commands, bool hidden, const char* captureName) {
   if (IsBlankBatch(commands)) return true;
   String preamble = Wide("@echo off\r\n");
-  preamble.Append(BatchVariableLinesW());
+  SetupVariableValues values(st, SystemFolderSource(), SystemVariableSystem());
+  preamble.Append(BatchVariableLinesW(values));
   const String script = BatchScriptText(preamble, st.automaticMode || hidden ? WithoutPauseLines(commands) : commands);
 
   const String folder = !st.installDirWide.IsEmpty() && DirectoryExistsW(st.installDirWide.TextW())
