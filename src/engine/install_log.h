@@ -58,6 +58,13 @@ String FailedCodeText(int32_t code, const char* errorText);
 void AddFailure(const char* text);
 void AddFailure(const String& text);
 void AddFailureFormat(const char* format, ...) PS_PRINTF(1, 2);
+// Several texts in a row (const char* or String) as one entry.
+template <typename... Parts>
+void AddFailureTexts(const Parts&... parts) {
+  String all;
+  (all.Append(parts), ...);
+  AddFailure(all);
+}
 const String& FailureSummary();
 
 // --- The end of an installation.

@@ -99,6 +99,10 @@ struct SetupState : PackageHeader, PackageSettings {
   Vector<UninstallItem> uninstallItems;
   Vector<String> installedPaths;  // lower-cased targets written this run
   bool fontInstalled = false;
+
+  // Registry and associations: one "extension~!~type~!~verb" line per
+  // association made, for the uninstall data.
+  String associationRecords;
 };
 
 extern SetupState gSetup;

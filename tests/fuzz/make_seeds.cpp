@@ -138,5 +138,14 @@ int main(int argc, char** argv) {
     const std::string a = answers[i];
     Save(out / "http_response", "seed_" + std::to_string(i), Bytes(a.begin(), a.end()));
   }
+  // Registry text in the forms the builder writes (quoted fields, doubled
+  // quotes, a line break inside quotes) and some it does not.
+  const std::string registry =
+      "\\HKCU\\Software\\Acme\r\n\\HKAU\\Software\\Acme\\Tool\r\n"
+      "\\HKLM\\Software\\Acme,Path,1,%InstallDir%\\bin,1,0\r\n"
+      "\\HKCU\\Software\\Acme,\"a, \"\"b\"\"\",2,\" two\r\nlines \",1,1\r\n"
+      "\\HKCU\\Software\\Acme,Bin,3,0A 0b ff,1,0\r\n\\HKCU\\Software\\Acme,N,4,-1,0,0\r\n"
+      "\\HKCU\\Software\\Acme,Q,11,4294967296,1,\r\nfive,fields,1,x,1\r\n";
+  Save(out / "registry_lines", "seed_0", Bytes(registry.begin(), registry.end()));
   return 0;
 }
