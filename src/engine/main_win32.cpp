@@ -16,6 +16,7 @@
 #include "engine/open_package.h"
 #include "engine/setup_state.h"
 #include "net/completion_notice.h"
+#include "net/http_client.h"
 #include "ui/background_window.h"
 #include "ui/wizard_pages.h"
 #include "uninstall/uninstall_procedure.h"
@@ -87,13 +88,23 @@ class BackgroundLoadSystem : public LoadSystem {
 // Who made this engine, for its crash reports: set when the engine is built.
 const CrashIdentity kCrashIdentity = {PS_ORGANIZATION_NAME, PS_SUPPORT_ADDRESS, PS_REPORT_FORM_URL};
 
-// Crash reports are not posted yet: the sender says so, and the crash
-// handler goes on as after any failed post.
-class UnsentCrashReports : public CrashReportSender {
+// A crash report goes out as one multipart form through the engine's own
+// HTTP client; the answer's body is not kept.
+class PostedCrashReports : public CrashReportSender {
  public:
-  bool Send(const String&, const CrashFormField*, int) override { return false; }
+  bool Send(const String& url, const CrashFormField* fields, int count) override {
+    const int kMaxFields = 15;
+    FormField form[kMaxFields + 1] = {};
+    if (count > kMaxFields) count = kMaxFields;
+    for (int i = 0; i < count; ++i) form[i] = {fields[i].name, fields[i].value->Text()};
+    HttpRequest request;
+    request.url = url;
+    request.flags = kHttpPost;
+    BuildFormBody(request.extraHeaders, form);
+    return HttpSucceeded(SendHttpRequest(request));
+  }
 };
-UnsentCrashReports gCrashReportSender;
+PostedCrashReports gCrashReportSender;
 
 CrashReportSender& CrashSender() {
 #ifdef PS_CRASH_TEST_TRIGGER

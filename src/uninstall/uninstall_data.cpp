@@ -123,16 +123,8 @@ void AddItem(UninstallData& data, const String& line) {
 }
 
 void AddAssociation(UninstallData& data, const String& line) {
-  int32_t first = line.Find(kAssociationSeparator);
-  if (first < 0) return;
-  int32_t second = line.Find(kAssociationSeparator, first + 3);
-  if (second < 0) return;
   AssociationEntry entry;
-  entry.extension.Assign(line.Data(), first);
-  entry.fileType.Assign(line.Data() + first + 3, second - first - 3);
-  entry.verb.Assign(line.Data() + second + 3, line.Length() - second - 3);
-  if (entry.extension.IsEmpty() || entry.fileType.IsEmpty() || entry.verb.IsEmpty()) return;
-  data.associations.Append(static_cast<AssociationEntry&&>(entry));
+  if (ParseAssociationLine(line, entry)) data.associations.Append(static_cast<AssociationEntry&&>(entry));
 }
 
 void AddAutoClose(UninstallData& data, const String& line) {
@@ -161,6 +153,17 @@ void AddConditionalDelete(UninstallData& data, const String& line) {
 }
 
 }  // namespace
+
+bool ParseAssociationLine(const String& line, AssociationEntry& entry) {
+  int32_t first = line.Find(kAssociationSeparator);
+  if (first < 0) return false;
+  int32_t second = line.Find(kAssociationSeparator, first + 3);
+  if (second < 0) return false;
+  entry.extension.Assign(line.Data(), first);
+  entry.fileType.Assign(line.Data() + first + 3, second - first - 3);
+  entry.verb.Assign(line.Data() + second + 3, line.Length() - second - 3);
+  return !entry.extension.IsEmpty() && !entry.fileType.IsEmpty() && !entry.verb.IsEmpty();
+}
 
 String JoinCommaFields(const Vector<String>& fields) {
   String out;

@@ -45,6 +45,9 @@ String UninstallDataText(const UninstallData& data);
 // progress title instead).
 void ReadUninstallData(const char* bytes, int32_t length, UninstallData& data, LanguageTable& messages);
 
+// "extension~!~type~!~verb"; false when a part is missing or empty.
+bool ParseAssociationLine(const String& line, AssociationEntry& entry);
+
 // The comma-separated form of [AutoClose] and [ConditionalDelete]: a field
 // holding a comma, a double quote, a tab, CR, LF, ";" or "|", or beginning
 // with a space or a single quote, or ending with a space, is quoted, with its

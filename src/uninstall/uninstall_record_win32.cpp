@@ -122,6 +122,14 @@ void WriteUninstallData(SetupState& st) {
   for (int i = 0; i < kUninstallMessageCount; ++i) data.messages[i] = Message(st, kUninstallMessageNumbers[i]);
   data.progressTitle = st.headerTitle;
   data.autoClose = st.programsToClose;
+  // The associations made, one record line each.
+  for (int32_t at = 0; at < st.associationRecords.Length();) {
+    int32_t end = st.associationRecords.Find("\r\n", at);
+    if (end < 0) end = st.associationRecords.Length();
+    AssociationEntry entry;
+    if (ParseAssociationLine(String(st.associationRecords.Data() + at, end - at), entry)) data.associations.Append(entry);
+    at = end + 2;
+  }
   for (int32_t i = 0; i < st.drivers.Count(); ++i) data.drivers.Append(st.drivers[i]);
   data.conditionalDeletes = st.deletions;
   String text = UninstallDataText(data);
