@@ -108,7 +108,7 @@ PostedCrashReports gCrashReportSender;
 
 CrashReportSender& CrashSender() {
 #ifdef PS_CRASH_TEST_TRIGGER
-  return RecordingCrashReportSender();
+  return RecordingCrashReportSender(gCrashReportSender);
 #else
   return gCrashReportSender;
 #endif

@@ -10,6 +10,7 @@
 
 #include "message_box_probe.h"
 #include "test_files.h"
+#include "../unit/net/script_server.h"
 
 namespace {
 
@@ -249,7 +250,21 @@ std::string ReportInLog(const std::string& log) {
 
 TEST_F(CrashTest, WriteFaultLogsTheReportShowsItAndInformUsEndsWithoutTheSystem) {
   const std::wstring dir = *root_ + L"\\write";
+  // The form also goes out for real, through the product's sender, to a
+  // server of the test's own.
+  Reply accepted;
+  accepted.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  ScriptServer server({accepted});
+  SetEnvironmentVariableA("PS_CRASH_POST_URL", server.Url("/crash-report").c_str());
   CrashRun run = Run(L"write", dir, Answer::kInform, true, L"someone@example.test", L"first line\r\nsecond line");
+  SetEnvironmentVariableA("PS_CRASH_POST_URL", nullptr);
+  const std::vector<std::string> posted = server.Requests();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].substr(0, posted[0].find("\r\n")), "POST /crash-report HTTP/1.1");
+  EXPECT_TRUE(Contains(posted[0], "boundary=AaB03x")) << posted[0];
+  EXPECT_TRUE(Contains(posted[0], "someone@example.test")) << posted[0];
+  EXPECT_TRUE(Contains(posted[0], "first line\r\nsecond line")) << posted[0];
+  EXPECT_TRUE(Contains(posted[0], "INSTALLER CRASHED!") || Contains(posted[0], "Exception code: C0000005")) << posted[0];
   ASSERT_TRUE(run.dialogSeen) << run.output;
   EXPECT_EQ(run.caption, "Illegal Operation");
   EXPECT_EQ(run.apology, kApologyText);

@@ -12,4 +12,6 @@ CompletionNotice& CrashingNotice(CompletionNotice& real);
 // A sender that writes the form into the file that PS_CRASH_FORM_FILE names
 // instead of posting it: for each field its name, a space, the length of
 // its value, CR LF, the value and CR LF; the URL first, as field "url".
-CrashReportSender& RecordingCrashReportSender();
+// With PS_CRASH_POST_URL set, the form then goes to that address through
+// `real`, the product's sender.
+CrashReportSender& RecordingCrashReportSender(CrashReportSender& real);

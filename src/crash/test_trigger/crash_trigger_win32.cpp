@@ -62,6 +62,7 @@ void Put(HANDLE file, const char* name, const String& value) {
 
 class Recording : public CrashReportSender {
  public:
+  explicit Recording(CrashReportSender& real) : real_(real) {}
   bool Send(const String& url, const CrashFormField* fields, int count) override {
     wchar_t path[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"PS_CRASH_FORM_FILE", path, MAX_PATH)) return false;
@@ -70,14 +71,20 @@ class Recording : public CrashReportSender {
     Put(file, "url", url);
     for (int i = 0; i < count; ++i) Put(file, fields[i].name, *fields[i].value);
     CloseHandle(file);
-    return true;
+    // The real post, to the test's own server.
+    char postUrl[512] = {};
+    if (!GetEnvironmentVariableA("PS_CRASH_POST_URL", postUrl, sizeof postUrl)) return true;
+    return real_.Send(String(postUrl), fields, count);
   }
+
+ private:
+  CrashReportSender& real_;
 };
 
 }  // namespace
 
-CrashReportSender& RecordingCrashReportSender() {
-  static Recording sender;
+CrashReportSender& RecordingCrashReportSender(CrashReportSender& real) {
+  static Recording sender(real);
   return sender;
 }
 
