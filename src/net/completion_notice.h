@@ -33,7 +33,7 @@ class NotificationSender : public CompletionNotice {
   void Finish() override;
 
  private:
-  static unsigned long __stdcall Work(void* self);
+  static uint32_t Work(void* self);
 
   FirewallApps& firewall_;
   bool useInternetLibrary_;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "core/worker_threads.h"
 #include "engine/setup_state.h"
 #include "net/http_client.h"
 
@@ -69,7 +70,7 @@ bool NotifyThroughLibrary(const String& url) {
 
 }  // namespace
 
-unsigned long __stdcall NotificationSender::Work(void* self) {
+uint32_t NotificationSender::Work(void* self) {
   NotificationSender& sender = *static_cast<NotificationSender*>(self);
   if (sender.internetLibraryReady_ && NotifyThroughLibrary(sender.url_)) return 0;
   if (!sender.url_.StartsWith("http")) return 0;
@@ -91,8 +92,9 @@ void NotificationSender::Start(SetupState& state, const String& url) {
 
   url_ = url;
   url_.Replace("%version%", state.DisplayVersion.Text());
-  DWORD id;
-  thread_ = CreateThread(nullptr, 0, Work, this, 0, &id);
+  // A worker: a fault in it ends the process quietly instead of reporting
+  // a crash of the installation.
+  thread_ = StartWorkerThread(Work, this);
 }
 
 void NotificationSender::Finish() {
