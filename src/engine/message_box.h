@@ -14,7 +14,8 @@ void ShowFatalBox(const char* text);
 // always shown: the caller decides whether to ask at all.
 
 // Error icon, caption kMsgErrorCaption or "Error"; a blank text shows nothing.
-void ShowErrorBox(SetupState& state, const String& textW);
+// `owner` (an HWND) in place of the progress or background window.
+void ShowErrorBox(SetupState& state, const String& textW, void* owner = nullptr);
 // True for Yes / OK / Retry.
 bool AskYesNo(SetupState& state, const String& textW, const String& captionW);
 bool AskOkCancel(SetupState& state, const String& textW, const String& captionW);
