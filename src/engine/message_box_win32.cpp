@@ -69,8 +69,9 @@ void DressBox(SetupState& state, HWND box) {
   RECT rects[5];
   int count = 0, widened = 0;
   for (const BoxButton& b : kBoxButtons) {
+    // Some systems build every button and hide the ones the box does not use.
     HWND button = GetDlgItem(box, b.id);
-    if (!button) continue;
+    if (!button || !(GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE)) continue;
     String textW;
     if (b.message >= 0) textW = MessageCopy(state, b.message);
     if (textW.IsEmpty()) {
@@ -129,12 +130,32 @@ void DressBox(SetupState& state, HWND box) {
   }
 }
 
+// The box is dressed once its own initialisation has laid it out: the hook
+// sees the box being created and puts this procedure in front of its own
+// for that one message.
+WNDPROC gBoxProc;
+
+LRESULT CALLBACK DressingProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcW(gBoxProc, box, message, wParam, lParam);
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gBoxProc));
+    DressBox(gSetup, box);
+  }
+  return result;
+}
+
 LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
-    UnhookWindowsHookEx(gBoxHook);
-    gBoxHook = nullptr;
-    DressBox(gSetup, reinterpret_cast<HWND>(wParam));
-    return 0;
+  if (code == HCBT_CREATEWND) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t name[8] = {};
+    GetClassNameW(window, name, 8);
+    if (lstrcmpW(name, L"#32770") == 0) {
+      UnhookWindowsHookEx(gBoxHook);
+      gBoxHook = nullptr;
+      gBoxProc = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DressingProc)));
+      return 0;
+    }
   }
   return CallNextHookEx(gBoxHook, code, wParam, lParam);
 }

@@ -119,8 +119,11 @@ INT_PTR CALLBACK TextPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         textW.PrependW(u"\r\n\r\n");
         SetItemTextW(dialog, IDC_TEXT, textW);
       }
-      if (gPageTextW) SetItemTextW(dialog, IDC_TEXTBOX, *gPageTextW);
-      return TRUE;
+      if (!gPageTextW) return TRUE;
+      // The reader starts at the top of the text, not with all of it selected.
+      SetItemTextW(dialog, IDC_TEXTBOX, *gPageTextW);
+      SetFocus(GetDlgItem(dialog, IDC_NEXT));
+      return FALSE;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, IDC_TEXTBOX)) {
         if (!gWhite) gWhite = CreateSolidBrush(RGB(255, 255, 255));

@@ -157,7 +157,9 @@ TEST_F(WizardTest, ProgressWindowInEachLayoutAndPlace) {
                                      "flags = [\"no-greeting\", \"show-progress\"]\nstage_minimum_time = 1500",
                                      "[wizard]\nheader_title = \"Wizard Test 1.0\"\n[wizard.layouts]\nprogress = \"" +
                                          std::string(c.layout) + "\"\n[background]\nprogress_position = " +
-                                         std::to_string(c.position) + "\n");
+                                         std::to_string(c.position) +
+                                         "\ntitle = \"Wizard Test\"\ntitle_size = 1.5\ntitle_shadow = 2\ntitle_position = 2\ntitle_color = \"#FFFFFF\"\n"
+                                         "top_color = \"#204080\"\nbottom_color = \"#000000\"\n");
     const std::wstring dir = Target(L"progress-" + std::wstring(c.layout, c.layout + strlen(c.layout)));
     WizardRun run(L"\"" + setup + L"\" /d:\"" + dir + L"\"");
     HWND progress = run.WaitForDialog(kProgressBar);
@@ -194,6 +196,14 @@ TEST_F(WizardTest, ProgressWindowInEachLayoutAndPlace) {
         break;
     }
     EXPECT_TRUE(SaveScreenshot(progress, std::string("progress-") + c.layout));
+    // Behind it, the background window over the work area.
+    HWND background = FindWindowW(L"VOZ Window Class", nullptr);
+    ASSERT_TRUE(background);
+    RECT b;
+    GetWindowRect(background, &b);
+    EXPECT_TRUE(EqualRect(&b, &work));
+    EXPECT_EQ(GetWindow(progress, GW_OWNER), background);
+    if (c.position == 27) EXPECT_TRUE(SaveScreenshot(background, "background"));
     // The position moves and the detail line names the stage.
     Sleep(1600);
     EXPECT_GT(SendMessageW(GetDlgItem(progress, kProgressBar), PBM_GETPOS, 0, 0), 0);
@@ -251,7 +261,11 @@ TEST_F(WizardTest, CancelDisabledByThePackage) {
 // ---- The installation folder
 
 TEST_F(WizardTest, ChooseDirRefusesRootsAndMissingDrivesThenCreatesTheFolder) {
-  const std::wstring setup = Build("choosedir", "flags = [\"no-greeting\", \"show-choose-dir\", \"confirm-install-dir\"]");
+  // Long answers, so that the question's buttons must grow to fit them.
+  const std::wstring setup =
+      Build("choosedir", "flags = [\"no-greeting\", \"show-choose-dir\", \"confirm-install-dir\"]",
+            "[[language]]\nname = \"English\"\n[language.messages]\n"
+            "yes = \"&Yes, install it there\"\nno = \"&No, let me choose again\"\n");
   WizardRun run(L"\"" + setup + L"\"");
   HWND page = run.WaitForDialog(kSpaceRequired);
   ASSERT_TRUE(page);
@@ -293,6 +307,23 @@ TEST_F(WizardTest, ChooseDirRefusesRootsAndMissingDrivesThenCreatesTheFolder) {
   HWND confirm = run.WaitForBox();
   ASSERT_TRUE(confirm);
   EXPECT_EQ(BoxText(confirm), L"The folder\r\n" + dir + L"\r\nwill be created and Wizard Test installed into it.");
+  // The buttons speak the package's language, in one row, apart and inside the box.
+  std::wstring yes = ItemText(confirm, IDYES), no = ItemText(confirm, IDNO);
+  EXPECT_EQ(yes.substr(yes.find_first_not_of(L' ')), L"&Yes, install it there");
+  EXPECT_EQ(no.substr(no.find_first_not_of(L' ')), L"&No, let me choose again");
+  RECT box, yesRect, noRect;
+  GetClientRect(confirm, &box);
+  GetWindowRect(GetDlgItem(confirm, IDYES), &yesRect);
+  GetWindowRect(GetDlgItem(confirm, IDNO), &noRect);
+  MapWindowPoints(nullptr, confirm, reinterpret_cast<POINT*>(&yesRect), 2);
+  MapWindowPoints(nullptr, confirm, reinterpret_cast<POINT*>(&noRect), 2);
+  EXPECT_LT(yesRect.right, noRect.left);
+  EXPECT_EQ(yesRect.top, noRect.top);
+  EXPECT_GE(yesRect.left, 0);
+  EXPECT_LE(noRect.right, box.right);
+  // Wide enough for the text: more than the system's standard button.
+  EXPECT_GT(noRect.right - noRect.left, DialogUnitsToPixels(50, 14).cx);
+  EXPECT_TRUE(SaveScreenshot(confirm, "choosedir-confirm"));
   Press(confirm, IDYES);
   ASSERT_TRUE(run.WaitGone(confirm));
   ConfirmFinalMessage(run);

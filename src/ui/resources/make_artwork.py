@@ -46,15 +46,14 @@ def mix(a, b, t):
 
 
 def panel(x, y, w=32, h=64):
-    # Deep blue to teal, a pale disc with a box in it: "something arrives".
-    c = mix((16, 48, 112), (24, 132, 150), (y / (h - 1)) ** 1.2)
-    cx, cy, r = w / 2, h * 0.38, w * 0.34
-    d = ((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) ** 0.5
-    if d < r:
-        c = mix(c, (255, 255, 255), 0.18)
-        if abs(x + 0.5 - cx) < r * 0.45 and abs(y + 0.5 - cy) < r * 0.45:
-            c = (244, 248, 252) if y + 0.5 - cy > -r * 0.2 else (255, 206, 84)
-    return tuple(v - v % 8 for v in c)
+    # Deep blue to teal with a parcel in a lighter frame: square shapes stay
+    # clean however far the page stretches them.
+    c = mix((16, 48, 112), (24, 132, 150), y / (h - 1))
+    if 6 <= x < 26 and 14 <= y < 34:
+        c = mix(c, (255, 255, 255), 0.16)
+        if 10 <= x < 22 and 18 <= y < 30:
+            c = (255, 206, 84) if y < 21 else (244, 248, 252)
+    return tuple(v - v % 4 for v in c)
 
 
 def band(x, y, w=96, h=9):
