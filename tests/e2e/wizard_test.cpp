@@ -42,9 +42,11 @@ class WizardTest : public ::testing::Test {
 
   // An installer of one file from a project whose [product] table gets
   // `product` and whose file has the other tables `extra` after it.
-  std::wstring Build(const std::string& name, const std::string& product, const std::string& extra = "") {
+  // `productName` is UTF-8.
+  std::wstring Build(const std::string& name, const std::string& product, const std::string& extra = "",
+                     const std::string& productName = "Wizard Test") {
     const std::wstring project = *root_ + L"\\" + std::wstring(name.begin(), name.end()) + L".toml";
-    std::ofstream(Ansi(project)) << "[product]\nname = \"Wizard Test\"\npublisher = \"Parnassel Tests\"\n"
+    std::ofstream(Ansi(project)) << "[product]\nname = \"" << productName << "\"\npublisher = \"Parnassel Tests\"\n"
                                  << "version = \"1.0\"\ninstall_dir = '" << Ansi(*root_) << "\\default'\n"
                                  << product << "\n[[files]]\nsource = '" << Ansi(WinePath(PS_DATA_FILE))
                                  << "'\nname = \"plain.txt\"\n"
@@ -255,6 +257,22 @@ TEST_F(WizardTest, CancelDisabledByThePackage) {
   ASSERT_TRUE(progress);
   EXPECT_FALSE(ItemEnabled(progress, kCancel));
   ConfirmFinalMessage(run);
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
+TEST_F(WizardTest, NonAsciiProductNameReachesTheWindows) {
+  const std::wstring setup = Build("progress-accents",
+                                   "flags = [\"no-greeting\", \"show-progress\"]\nstage_minimum_time = 1000", "",
+                                   "Wiz\xc3\xa4rd T\xc3\xa9st \xe2\x82\xac");
+  WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"progress-accents") + L"\"");
+  HWND progress = run.WaitForDialog(kProgressBar);
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(ItemText(progress, kText), L"Please wait while Wiz\u00e4rd T\u00e9st \u20ac is installed.");
+  EXPECT_TRUE(SaveScreenshot(progress, "progress-accents"));
+  HWND box = run.WaitForBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(BoxText(box), L"Wiz\u00e4rd T\u00e9st \u20ac has been installed.");
+  Press(box, IDOK);
   EXPECT_EQ(run.WaitExit(), 1);
 }
 
