@@ -17,7 +17,8 @@ namespace {
 
 // Control numbers of the engine's windows.
 const int kNext = 1001, kCancel = 1003, kProgressBar = 1007, kText = 1009, kFolder = 1015, kPassword = 1019,
-          kSpaceRequired = 1036, kSpaceAvailable = 1037, kBand = 1032, kPanel = 1021;
+          kSpaceRequired = 1036, kSpaceAvailable = 1037, kBand = 1032, kPanel = 1021, kTextBox = 1005,
+          kLanguages = 1017, kLaunch = 1025, kShowLog = 1027;
 
 std::wstring TempRoot() {
   wchar_t dir[MAX_PATH];
@@ -276,6 +277,63 @@ TEST_F(WizardTest, NonAsciiProductNameReachesTheWindows) {
   EXPECT_EQ(run.WaitExit(), 1);
 }
 
+// ---- Greeting and Summary in their layouts
+
+TEST_F(WizardTest, GreetingAsABoxOrAPageAndItsCancel) {
+  {
+    SCOPED_TRACE("plain: a message box");
+    const std::wstring setup = Build("greeting-plain", "", "[wizard.layouts]\ngreeting = \"plain\"\n");
+    WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"greeting-plain") + L"\"");
+    HWND box = run.WaitForBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(BoxText(box).rfind(L"Welcome. This program will set up Wizard Test", 0), 0u);
+    EXPECT_EQ(WindowTextOf(box), L"Wizard Test Setup");
+    EXPECT_TRUE(GetDlgItem(box, IDOK) && GetDlgItem(box, IDCANCEL));
+    EXPECT_TRUE(SaveScreenshot(box, "greeting-plain"));
+    Press(box, IDCANCEL);
+    EXPECT_EQ(run.WaitExit(), 1);  // no cancelled box after the greeting
+    EXPECT_FALSE(Exists(Target(L"greeting-plain")));
+  }
+  {
+    SCOPED_TRACE("band: the short page");
+    const std::wstring setup = Build("greeting-band", "", "[wizard.layouts]\ngreeting = \"band\"\n");
+    WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"greeting-band") + L"\"");
+    HWND page = run.WaitForDialog(kBand);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kText).rfind(L"\r\n\r\nWelcome.", 0), 0u);
+    EXPECT_EQ(WindowTextOf(page), L"Wizard Test Setup");
+    EXPECT_EQ(ItemText(page, 1035), L"Welcome");
+    RECT client;
+    GetClientRect(page, &client);
+    EXPECT_NEAR(client.bottom, DialogUnitsToPixels(280, 120).cy, 2);
+    EXPECT_TRUE(SaveScreenshot(page, "greeting-band"));
+    Press(page, kNext);
+    ConfirmFinalMessage(run);
+    EXPECT_EQ(run.WaitExit(), 1);
+  }
+}
+
+TEST_F(WizardTest, SummaryWithOnlyTheLogOption) {
+  const std::wstring setup = Build("summary-log", "flags = [\"no-greeting\", \"offer-log\", \"always-write-log\"]",
+                                   "[wizard.layouts]\nsummary = \"plain\"\n");
+  WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"summary-log") + L"\"");
+  HWND page = run.WaitForDialog(kShowLog);
+  ASSERT_TRUE(page);
+  for (int hidden : {kLaunch, 1023, 1029}) EXPECT_FALSE(ItemVisible(page, hidden)) << hidden;
+  EXPECT_TRUE(ItemVisible(page, kShowLog));
+  EXPECT_EQ(ItemText(page, kShowLog), L"Show the installation log");
+  const RECT r = ItemDialogUnits(page, kShowLog);
+  EXPECT_NEAR(r.left, 4, 1);
+  EXPECT_NEAR(r.top, 53, 1);
+  EXPECT_NEAR(r.right, 275, 1);
+  RECT client;
+  GetClientRect(page, &client);
+  EXPECT_NEAR(client.bottom, DialogUnitsToPixels(280, 110).cy, 2);
+  EXPECT_TRUE(SaveScreenshot(page, "summary-plain"));
+  Press(page, kNext);
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
 // ---- The installation folder
 
 TEST_F(WizardTest, ChooseDirRefusesRootsAndMissingDrivesThenCreatesTheFolder) {
@@ -384,7 +442,6 @@ TEST_F(WizardTest, ChooseDirInEachLayoutAndCancel) {
 
 // ---- The sample product, page by page
 
-const int kTextBox = 1005, kLanguages = 1017, kLaunch = 1025, kShowLog = 1027;
 
 void Select(HWND page, int index) {
   HWND list = GetDlgItem(page, kLanguages);
@@ -457,13 +514,20 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
     ASSERT_TRUE(page);
     const std::wstring dir = Target(L"hello");
     SetItemText(page, kFolder, dir);
+    EXPECT_TRUE(SaveScreenshot(page, "sample-choosedir"));
     Press(page, kNext);
 
     page = NextPage(run, page, kFolder);  // the start-menu group
     ASSERT_TRUE(page);
     EXPECT_EQ(ItemText(page, kNext), L"&Install");
-    SetItemText(page, kFolder, L"A\\\\B");
-    EXPECT_FALSE(ItemEnabled(page, kNext));
+    struct Name {
+      const wchar_t* typed;
+      bool accepted;
+    } names[] = {{L"Programs\\Tools", true}, {L"\\Tools", false}, {L"A:B", false}, {L"A\\\\B", false}};
+    for (const Name& n : names) {
+      SetItemText(page, kFolder, n.typed);
+      EXPECT_EQ(ItemEnabled(page, kNext), n.accepted) << Ansi(n.typed);
+    }
     EXPECT_TRUE(SaveScreenshot(page, "sample-start-menu-refused"));
     SetItemText(page, kFolder, L"Parnassel Samples\\Hello Wizard");
     EXPECT_TRUE(ItemEnabled(page, kNext));
