@@ -20,6 +20,9 @@ void ShowErrorBox(SetupState& state, const String& textW, void* owner = nullptr)
 bool AskYesNo(SetupState& state, const String& textW, const String& captionW);
 bool AskOkCancel(SetupState& state, const String& textW, const String& captionW);
 bool AskRetryCancelWarning(SetupState& state, const String& textW, const String& captionW);
+// The greeting as a box: OK and Cancel in the system's own words, no icon;
+// true unless Cancel.
+bool AskGreeting(SetupState& state, const String& textW, const String& captionW);
 void ShowInformationBox(SetupState& state, const String& textW, const String& captionW);
 // Exclamation icon, kMsgInstallCancelled with caption kMsgMainTitle
 // (kMsgUninstallCancelled and kMsgUninstallCaption when uninstalling).

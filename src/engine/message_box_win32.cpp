@@ -45,6 +45,7 @@ const BoxButton kBoxButtons[] = {{IDOK, -1, IDB_BUTTON_OK},        {IDYES, kMsgY
                                  {IDRETRY, kMsgRetry, IDB_BUTTON_RETRY}};
 
 HHOOK gBoxHook;
+bool gSystemButtons;  // the greeting's box keeps the system's own buttons
 
 int TextWidth(HWND button, const wchar_t* text) {
   HDC dc = GetDC(button);
@@ -62,6 +63,10 @@ void DressBox(SetupState& state, HWND box) {
   if (HasFlag(state.ProductFlags, kFlagPackageIcon)) {
     SendMessageW(box, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.largeIcon));
     SendMessageW(box, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.smallIcon));
+  }
+  if (gSystemButtons) {
+    EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+    return;
   }
   const bool pictures = OsIsServer2003OrLater(CurrentOs()) && (CurrentOs().major >= 6 || CurrentOs().minor >= 2);
   const int margin = 4 * (GetSystemMetrics(SM_CXEDGE) > 2 ? GetSystemMetrics(SM_CXEDGE) : 2);
@@ -173,6 +178,13 @@ int Show(const SetupState& state, const String& textW, const String& captionW, U
 }
 
 }  // namespace
+
+bool AskGreeting(SetupState& state, const String& textW, const String& captionW) {
+  gSystemButtons = true;
+  const bool ok = Show(state, textW, captionW, MB_OKCANCEL) != IDCANCEL;
+  gSystemButtons = false;
+  return ok;
+}
 
 void ShowFatalBox(const char* text) {
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));

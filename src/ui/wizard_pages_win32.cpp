@@ -6,6 +6,7 @@
 #include "common/package_format.h"
 #include "core/path.h"
 #include "engine/install_dir.h"
+#include "engine/message_box.h"
 #include "engine/messages.h"
 #include "engine/setup_state.h"
 #include "package/settings_records.h"
@@ -361,7 +362,7 @@ class Wizard : public InstallerPages {
   bool Greeting(SetupState& state) override {
     if (state.pageLayouts[kLayoutGreeting] == 0) {
       const String textW = MessageCopy(state, kMsgGreeting), captionW = MessageCopy(state, kMsgMainTitle);
-      return MessageBoxW(PageOwner(state), AsWin(textW), AsWin(captionW), MB_OKCANCEL) != IDCANCEL;
+      return AskGreeting(state, textW, captionW);
     }
     return ShowTextPage(state, "GREETINGDLG", kLayoutGreeting, kMsgGreetingSubtitle, kMsgGreeting, nullptr);
   }

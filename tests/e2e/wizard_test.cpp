@@ -282,13 +282,17 @@ TEST_F(WizardTest, NonAsciiProductNameReachesTheWindows) {
 TEST_F(WizardTest, GreetingAsABoxOrAPageAndItsCancel) {
   {
     SCOPED_TRACE("plain: a message box");
-    const std::wstring setup = Build("greeting-plain", "", "[wizard.layouts]\ngreeting = \"plain\"\n");
+    // The box keeps the system's button texts, unlike the questions.
+    const std::wstring setup = Build("greeting-plain", "",
+                                     "[wizard.layouts]\ngreeting = \"plain\"\n[[language]]\nname = \"English\"\n"
+                                     "[language.messages]\ncancel = \"Stop it\"\n");
     WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"greeting-plain") + L"\"");
     HWND box = run.WaitForBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(BoxText(box).rfind(L"Welcome. This program will set up Wizard Test", 0), 0u);
     EXPECT_EQ(WindowTextOf(box), L"Wizard Test Setup");
-    EXPECT_TRUE(GetDlgItem(box, IDOK) && GetDlgItem(box, IDCANCEL));
+    EXPECT_EQ(ItemText(box, IDOK), L"OK");
+    EXPECT_EQ(ItemText(box, IDCANCEL), L"Cancel");
     EXPECT_TRUE(SaveScreenshot(box, "greeting-plain"));
     Press(box, IDCANCEL);
     EXPECT_EQ(run.WaitExit(), 1);  // no cancelled box after the greeting
