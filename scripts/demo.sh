@@ -46,6 +46,27 @@ else
   echo "nothing was installed"
 fi
 
+# The wizard. With a display the person clicks through it; without one the
+# GUI test of the sample drives it page by page and pictures each page.
+if [ -n "$had_display" ]; then
+  echo "the sample's wizard opens on your screen: click through it"
+  set +e
+  scripts/wine-run.sh "$win" "$setup" '/d:C:\ParnasselDemo\Hello Wizard' 2>/dev/null
+  echo "the wizard ended with exit code $?"
+  set -e
+else
+  echo "driving the sample's wizard page by page under Xvfb"
+  set +e
+  scripts/wine-run.sh "$win" "$win/tests-bin/e2e_wizard.exe" --gtest_brief=1 \
+    --gtest_filter='*SampleProductPageByPage*' >build/demo/wizard-run.txt 2>&1
+  echo "the wizard's drive ended with $? (0: every page behaved)"
+  set -e
+  for shot in build/screenshots/sample-*.png; do
+    [ -f "$shot" ] && cp "$shot" "build/demo/wizard-${shot##*/sample-}"
+  done
+  echo "pictures of the wizard's pages: $(ls build/demo/wizard-*.png 2>/dev/null | tr '\n' ' ')"
+fi
+
 # The engine's usage box.
 if [ -n "$had_display" ]; then
   echo "running the engine with /? - press OK in its box"

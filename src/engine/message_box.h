@@ -14,11 +14,15 @@ void ShowFatalBox(const char* text);
 // always shown: the caller decides whether to ask at all.
 
 // Error icon, caption kMsgErrorCaption or "Error"; a blank text shows nothing.
-void ShowErrorBox(SetupState& state, const String& textW);
+// `owner` (an HWND) in place of the progress or background window.
+void ShowErrorBox(SetupState& state, const String& textW, void* owner = nullptr);
 // True for Yes / OK / Retry.
 bool AskYesNo(SetupState& state, const String& textW, const String& captionW);
 bool AskOkCancel(SetupState& state, const String& textW, const String& captionW);
 bool AskRetryCancelWarning(SetupState& state, const String& textW, const String& captionW);
+// The greeting as a box: OK and Cancel in the system's own words, no icon;
+// true unless Cancel.
+bool AskGreeting(SetupState& state, const String& textW, const String& captionW);
 void ShowInformationBox(SetupState& state, const String& textW, const String& captionW);
 // Exclamation icon, kMsgInstallCancelled with caption kMsgMainTitle
 // (kMsgUninstallCancelled and kMsgUninstallCaption when uninstalling).

@@ -1,3 +1,214 @@
+// The full-screen window behind the wizard: a gradient, the title and the
+// copyright line. It owns every page and box of the installation.
 #include "ui/background_window.h"
 
-void CreateBackground(SetupState&) {}
+#include <windows.h>
+
+#include "common/package_format.h"
+#include "core/fatal.h"
+#include "core/file_system.h"
+#include "core/path.h"
+#include "engine/messages.h"
+#include "engine/setup_state.h"
+
+namespace {
+
+const wchar_t kClassName[] = L"VOZ Window Class";
+
+typedef BOOL(WINAPI* GradientFillFn)(HDC, TRIVERTEX*, ULONG, void*, ULONG, ULONG);
+
+GradientFillFn GradientFillFunction() {
+  static GradientFillFn function;
+  static bool looked;
+  if (!looked) {
+    looked = true;
+    if (HMODULE library = LoadLibraryW(L"msimg32.dll"))
+      function = reinterpret_cast<GradientFillFn>(reinterpret_cast<void*>(GetProcAddress(library, "GradientFill")));
+  }
+  return function;
+}
+
+COLOR16 Channel(uint32_t colour, int shift) { return COLOR16(((colour >> shift) & 0xFF) << 8); }
+
+// Without GradientFill: bands of 1 to 3 pixels, each channel stepping by an
+// exact share of the difference per band.
+void FillBands(HDC dc, const RECT& client, uint32_t top, uint32_t bottom) {
+  const int height = client.bottom - client.top;
+  int band = height / 224;
+  band = band < 1 ? 1 : band > 3 ? 3 : band;
+  const int count = (height + band - 1) / band;
+  for (int i = 0; i < count; ++i) {
+    uint32_t colour = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int from = (top >> shift) & 0xFF, to = (bottom >> shift) & 0xFF;
+      colour |= uint32_t(from + (to - from) * i / (count > 1 ? count - 1 : 1)) << shift;
+    }
+    RECT r = {client.left, client.top + i * band, client.right, client.top + (i + 1) * band};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  }
+}
+
+void Erase(const SetupState& state, HWND window, HDC dc) {
+  RECT client;
+  GetClientRect(window, &client);
+  if (state.MonoColor || state.TopColor == state.BottomColor) {
+    HBRUSH brush = CreateSolidBrush(state.TopColor);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    return;
+  }
+  TRIVERTEX vertices[2] = {
+      {client.left, client.top, Channel(state.TopColor, 0), Channel(state.TopColor, 8), Channel(state.TopColor, 16), 0},
+      {client.right, client.bottom, Channel(state.BottomColor, 0), Channel(state.BottomColor, 8),
+       Channel(state.BottomColor, 16), 0}};
+  GRADIENT_RECT rect = {0, 1};
+  GradientFillFn fill = GradientFillFunction();
+  if (!fill || !fill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V)) FillBands(dc, client, state.TopColor, state.BottomColor);
+}
+
+// The first installed face of a comma-separated list, else Arial.
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+HFONT MakeFont(HDC dc, const String& faces, int points) {
+  LOGFONTW font = {};
+  font.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  font.lfWeight = 900;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfOutPrecision = OUT_TT_PRECIS;
+  font.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpyW(font.lfFaceName, L"Arial");
+  String facesW;
+  ToWide(faces.Text(), faces.Length(), facesW, kCodePageWindows1252);
+  for (int32_t start = 0; start < facesW.LengthW();) {
+    int32_t end = facesW.FindW(u",", start);
+    if (end < 0) end = facesW.LengthW();
+    String faceW = String::FromW(facesW.TextW() + start, end - start);
+    faceW.TrimW();
+    start = end + 1;
+    if (faceW.IsEmpty() || faceW.LengthW() >= LF_FACESIZE) continue;
+    LOGFONTW probe = {};
+    probe.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyW(probe.lfFaceName, reinterpret_cast<const wchar_t*>(faceW.TextW()));
+    bool found = false;
+    EnumFontFamiliesExW(dc, &probe, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    if (found) {
+      lstrcpyW(font.lfFaceName, probe.lfFaceName);
+      break;
+    }
+  }
+  return CreateFontIndirectW(&font);
+}
+
+void DrawLines(HDC dc, const RECT& client, const String& text8, const String& faces, double size, int base,
+               int position, uint32_t colour, int shadow) {
+  if (text8.IsEmpty() || position < 1 || position > 6) return;
+  String textW;
+  ToWide(text8.Text(), text8.Length(), textW, kCodePageWindows1252);
+  const int width = client.right, marginX = width / 200, marginY = client.bottom / 400;
+  int points = int(size * base);
+  HFONT font = nullptr;
+  for (;;) {
+    if (font) DeleteObject(font);
+    font = MakeFont(dc, faces, points);
+    SelectObject(dc, font);
+    RECT r = {0, 0, 0, 0};
+    DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &r, DT_CALCRECT | DT_NOPREFIX);
+    if (r.right + marginX + shadow < width || points <= 6) {
+      const int height = r.bottom;
+      RECT box = {marginX, marginY, width - marginX - shadow, marginY + height};
+      if (position >= 4) OffsetRect(&box, 0, client.bottom - marginY - shadow - height - marginY);
+      const UINT align = (position - 1) % 3 == 0 ? DT_LEFT : (position - 1) % 3 == 1 ? DT_CENTER : DT_RIGHT;
+      SetBkMode(dc, TRANSPARENT);
+      if (shadow) {
+        RECT s = box;
+        OffsetRect(&s, shadow, shadow);
+        SetTextColor(dc, RGB(0, 0, 0));
+        DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &s, align | DT_NOPREFIX);
+      }
+      SetTextColor(dc, colour);
+      DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &box, align | DT_NOPREFIX);
+      break;
+    }
+    --points;
+  }
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SetupState& state = gSetup;
+  switch (message) {
+    case WM_ERASEBKGND:
+      Erase(state, window, reinterpret_cast<HDC>(wParam));
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      RECT client;
+      GetClientRect(window, &client);
+      const String& title = state.DisplayTitle.IsEmpty() ? Message(state, kMsgProductTitle) : state.DisplayTitle;
+      DrawLines(dc, client, title, state.TitleFont, state.TitleSize, 26, state.TitlePosition, state.TitleColor,
+                state.TitleShadow);
+      DrawLines(dc, client, state.CopyrightText, state.CopyrightFont, state.CopyrightSize, 16, state.CopyrightPos,
+                state.CopyrightColor, 0);
+      EndPaint(window, &paint);
+      return 0;
+    }
+  }
+  return IsWindowUnicode(window) ? DefWindowProcW(window, message, wParam, lParam)
+                                 : DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void CreateBackground(SetupState& state) {
+  if (HasFlag(state.ProductFlags, kFlagNoBackgroundWindow) || state.backgroundWindow) return;
+  HINSTANCE instance = static_cast<HINSTANCE>(state.instance);
+  bool maximized = HasFlag(state.ProductFlags, kFlagBackgroundMaximized);
+  RECT area = {0, 0, 0, 0};
+  if (!maximized && !SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) maximized = true;
+  const DWORD style = WS_POPUP | (state.minimizedBackground ? WS_MINIMIZE : 0);
+  state.MonoColor = state.MonoColor || state.TopColor == state.BottomColor;
+
+  WNDCLASSW wc = {};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = BackgroundProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = kClassName;
+  String textW;
+  ToWide(state.TaskbarText.Text(), state.TaskbarText.Length(), textW, kCodePageWindows1252);
+  HWND window = nullptr;
+  if (RegisterClassW(&wc))
+    window = CreateWindowExW(0, kClassName, reinterpret_cast<const wchar_t*>(textW.TextW()), style, area.left, area.top,
+                             area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+  if (!window) {
+    WNDCLASSA wca = {};
+    wca.style = CS_HREDRAW | CS_VREDRAW;
+    wca.lpfnWndProc = BackgroundProc;
+    wca.hInstance = instance;
+    wca.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wca.lpszClassName = "VOZ Window Class";
+    if (!RegisterClassA(&wca) ||
+        !(window = CreateWindowExA(0, "VOZ Window Class", state.TaskbarText.Text(), style, area.left, area.top,
+                                   area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr))) {
+      const DWORD error = GetLastError();
+      Fatal("Failed to create the installer's window.  Please reboot your machine and try again.\r\n\r\nError code %d: %s",
+            int(error), SystemErrorText(error).Text());
+    }
+  }
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.largeIcon));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.smallIcon));
+  state.backgroundWindow = window;
+  ShowWindow(window, SW_HIDE);
+  ShowWindow(window, maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  if (state.minimizedBackground) ShowWindow(window, SW_MINIMIZE);
+  SetForegroundWindow(window);
+  SetActiveWindow(window);
+  InvalidateRect(window, nullptr, TRUE);
+}

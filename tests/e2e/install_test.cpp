@@ -187,15 +187,6 @@ TEST_F(InstallTest, SampleProductInstallsSilentlyWithItsLog) {
   EXPECT_NE(record.find("\r\n~999\r\n"), std::string::npos) << record;
 }
 
-// No password can be asked for yet, so a protected package must not install.
-TEST_F(InstallTest, PasswordProtectedPackageDoesNotInstallUnasked) {
-  const std::wstring setup = *root_ + L"\\password-test.exe";
-  ASSERT_EQ(BuildInstaller(PS_PASSWORD_PROJECT, setup), 0);
-  const std::wstring dir = Target(L"password");
-  EXPECT_EQ(RunSilently(setup, dir), 1);
-  EXPECT_FALSE(StateOf(dir + L"\\plain.txt").exists);
-}
-
 TEST_F(InstallTest, FilesKeepTheirDatesAttributesAndLogLines) {
   const std::wstring dir = Target(L"files");
   ASSERT_EQ(RunSilently(*project_, dir), 1);

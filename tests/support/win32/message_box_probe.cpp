@@ -18,7 +18,9 @@ BOOL CALLBACK FindBoxOfProcess(HWND hwnd, LPARAM param) {
   if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
-  if (lstrcmpW(cls, L"#32770") != 0) return TRUE;
+  // A message box, not another dialog such as the progress window: its
+  // text is the static control 0xFFFF.
+  if (lstrcmpW(cls, L"#32770") != 0 || !GetDlgItem(hwnd, 0xFFFF)) return TRUE;
   s->box = hwnd;
   return FALSE;
 }

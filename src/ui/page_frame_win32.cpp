@@ -1,0 +1,158 @@
+#include "ui/page_frame.h"
+
+#include "common/package_format.h"
+#include "engine/messages.h"
+#include "engine/setup_state.h"
+#include "ui/dialog_ids.h"
+
+namespace {
+
+const wchar_t* AsWin(const String& s) { return reinterpret_cast<const wchar_t*>(s.TextW()); }
+
+HBITMAP LoadArtwork(const SetupState& state, int id, int width = 0, int height = 0) {
+  return static_cast<HBITMAP>(LoadImageW(static_cast<HINSTANCE>(state.instance), MAKEINTRESOURCEW(id), IMAGE_BITMAP,
+                                         width, height, LR_CREATEDIBSECTION));
+}
+
+void DrawPicture(const SetupState& state, const DRAWITEMSTRUCT& item) {
+  static HBITMAP panel, band;
+  HBITMAP& bitmap = item.CtlID == IDC_PANEL ? panel : band;
+  if (!bitmap) bitmap = LoadArtwork(state, item.CtlID == IDC_PANEL ? IDB_PANEL : IDB_BAND);
+  BITMAP info;
+  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
+  HDC memory = CreateCompatibleDC(item.hDC);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  SetStretchBltMode(item.hDC, HALFTONE);
+  SetBrushOrgEx(item.hDC, 0, 0, nullptr);
+  const RECT& r = item.rcItem;
+  StretchBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, info.bmWidth, info.bmHeight,
+             SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+void TemplateName(const char* base, int layout, wchar_t* name) {
+  int i = 0;
+  for (; base[i]; ++i) name[i] = wchar_t(base[i]);
+  if (layout != 1) name[i++] = layout == 0 ? L'2' : L'3';
+  name[i] = 0;
+}
+
+HWND PageOwner(const SetupState& state) {
+  return static_cast<HWND>(state.progressWindow ? state.progressWindow : state.backgroundWindow);
+}
+
+INT_PTR RunPage(SetupState& state, const wchar_t* name, DLGPROC proc) {
+  HINSTANCE instance = static_cast<HINSTANCE>(state.instance);
+  INT_PTR result = DialogBoxParamW(instance, name, PageOwner(state), proc, reinterpret_cast<LPARAM>(&state));
+  if (result == -1 && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {
+    char nameA[32];
+    int i = 0;
+    for (; name[i] && i < 31; ++i) nameA[i] = char(name[i]);
+    nameA[i] = 0;
+    result = DialogBoxParamA(instance, nameA, PageOwner(state), proc, reinterpret_cast<LPARAM>(&state));
+  }
+  return result;
+}
+
+void StartDialog(SetupState& state, HWND dialog) {
+  EnableMenuItem(GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+  if (HasFlag(state.ProductFlags, kFlagPackageIcon)) {
+    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(state.largeIcon));
+    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(state.smallIcon));
+  }
+  RECT r;
+  GetWindowRect(dialog, &r);
+  int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+  SetWindowPos(dialog, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void SetItemTextW(HWND dialog, int id, const String& textW) {
+  if (!SetDlgItemTextW(dialog, id, AsWin(textW))) {
+    String text;
+    FromWide(textW.TextW(), textW.LengthW(), text, kCodePageWindows1252, true);
+    SetDlgItemTextA(dialog, id, text.Text());
+  }
+}
+
+void SetItemMessage(SetupState& state, HWND dialog, int id, int message) {
+  SetItemTextW(dialog, id, MessageCopy(state, message));
+}
+
+void SetButton(SetupState& state, HWND dialog, int id, int message, int picture) {
+  SetButtonW(state, dialog, id, MessageCopy(state, message), picture);
+}
+
+void SetButtonW(SetupState& state, HWND dialog, int id, String textW, int picture) {
+  if (HasFlag(state.ProductFlags2, kFlags2ButtonPictures)) {
+    HWND button = GetDlgItem(dialog, id);
+    RECT size = {0, 0, 10, 10};
+    MapDialogRect(dialog, &size);
+    if (HBITMAP bitmap = LoadArtwork(state, picture, size.right, size.bottom))
+      SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    textW.PrependW(u" ");
+  }
+  SetItemTextW(dialog, id, textW);
+}
+
+void SetHeader(SetupState& state, HWND dialog, int layout, int subtitle) {
+  const bool band = layout != 0 && layout != 1;
+  SetWindowTextW(dialog, AsWin(MessageCopy(state, band ? kMsgMainTitle : subtitle)));
+  if (layout == 1 && state.pictureFrame) {
+    HWND panel = GetDlgItem(dialog, IDC_PANEL);
+    if (state.pictureFrame == 1)
+      SetWindowLongW(panel, GWL_EXSTYLE, GetWindowLongW(panel, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    else
+      SetWindowLongW(panel, GWL_STYLE, GetWindowLongW(panel, GWL_STYLE) | WS_BORDER);
+    SetWindowPos(panel, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  }
+  if (band) {
+    String titleW;
+    DecodeText(state.headerTitle.Data(), state.headerTitle.Length(), titleW, kCodePageWindows1252);
+    ReplacePlaceholdersW(state, titleW);
+    SetItemTextW(dialog, IDC_BAND_TITLE, titleW);
+    SetItemMessage(state, dialog, IDC_BAND_SUBTITLE, subtitle);
+  }
+  InvalidateRect(dialog, nullptr, TRUE);
+}
+
+bool FrameMessage(SetupState& state, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (message) {
+    case WM_DRAWITEM: {
+      const DRAWITEMSTRUCT& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.CtlID != IDC_PANEL && item.CtlID != IDC_BAND) return false;
+      DrawPicture(state, item);
+      result = TRUE;
+      return true;
+    }
+    case WM_CTLCOLORSTATIC: {
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      if (id != IDC_BAND_TITLE && id != IDC_BAND_SUBTITLE) return false;
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkMode(dc, TRANSPARENT);
+      result = reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+      return true;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (HIWORD(wParam) != BN_CLICKED || (id != IDC_NEXT && id != IDC_CANCEL && id != IDCANCEL)) return false;
+      EndDialog(dialog, id == IDC_NEXT ? IDC_NEXT : IDC_CANCEL);
+      result = TRUE;
+      return true;
+    }
+  }
+  return false;
+}
+
+String ItemTextW(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  String textW;
+  const int length = GetWindowTextLengthW(item);
+  textW.SetLengthW(length);
+  if (length > 0) textW.SetLengthW(GetWindowTextW(item, reinterpret_cast<wchar_t*>(textW.DataW()), length + 1));
+  return textW;
+}

@@ -1,0 +1,556 @@
+// The wizard as a person meets it, under Wine with a display: installers made
+// by psbuild.exe run without /a (and with /a where a prompt must still come),
+// and the test finds each window of the installer, reads its texts, types,
+// presses its buttons and checks what follows. Every window it meets is saved
+// as a picture under the build's screenshots folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <fstream>
+#include <string>
+
+#include "message_box_probe.h"
+#include "wizard_driver.h"
+
+namespace {
+
+// Control numbers of the engine's windows.
+const int kNext = 1001, kCancel = 1003, kProgressBar = 1007, kText = 1009, kFolder = 1015, kPassword = 1019,
+          kSpaceRequired = 1036, kSpaceAvailable = 1037, kBand = 1032, kPanel = 1021, kTextBox = 1005,
+          kLanguages = 1017, kLaunch = 1025, kShowLog = 1027;
+
+std::wstring TempRoot() {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  std::wstring root = std::wstring(dir) + L"ps-e2e-wizard-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(root.c_str(), nullptr);
+  return root;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string Ansi(const std::wstring& w) {
+  std::string out;
+  for (wchar_t c : w) out += char(c);
+  return out;
+}
+
+class WizardTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { root_ = new std::wstring(TempRoot()); }
+  static void TearDownTestSuite() { RemoveTree(*root_); }
+
+  // An installer of one file from a project whose [product] table gets
+  // `product` and whose file has the other tables `extra` after it.
+  // `productName` is UTF-8.
+  std::wstring Build(const std::string& name, const std::string& product, const std::string& extra = "",
+                     const std::string& productName = "Wizard Test") {
+    const std::wstring project = *root_ + L"\\" + std::wstring(name.begin(), name.end()) + L".toml";
+    std::ofstream(Ansi(project)) << "[product]\nname = \"" << productName << "\"\npublisher = \"Parnassel Tests\"\n"
+                                 << "version = \"1.0\"\ninstall_dir = '" << Ansi(*root_) << "\\default'\n"
+                                 << product << "\n[[files]]\nsource = '" << Ansi(WinePath(PS_DATA_FILE))
+                                 << "'\nname = \"plain.txt\"\n"
+                                 << extra;
+    const std::wstring setup = *root_ + L"\\" + std::wstring(name.begin(), name.end()) + L".exe";
+    EXPECT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + project + L"\" -o \"" + setup +
+                       L"\" --engine \"" + EnginePath() + L"\""),
+              0);
+    return setup;
+  }
+
+  std::wstring Target(const std::wstring& name) { return *root_ + L"\\" + name; }
+
+  // The box that ends a finished installation ("has been installed").
+  static void ConfirmFinalMessage(WizardRun& run) {
+    HWND box = run.WaitForBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(BoxText(box), L"Wizard Test has been installed.");
+    Press(box, IDOK);
+  }
+
+  static std::wstring* root_;
+};
+
+std::wstring* WizardTest::root_;
+
+// ---- The password prompt
+
+TEST_F(WizardTest, WrongPasswordCostsARetryAndTheRightOneInstalls) {
+  const std::wstring setup = Build("password", "password = \"open sesame\"\nflags = [\"no-greeting\"]");
+  const std::wstring dir = Target(L"password");
+  WizardRun run(L"\"" + setup + L"\" /d:\"" + dir + L"\"");
+  ASSERT_TRUE(run.started());
+  HWND prompt = run.WaitForDialog(kPassword);
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(WindowTextOf(prompt), L"Password");
+  EXPECT_EQ(ItemText(prompt, kText), L"This installation is protected. Enter the password to continue.");
+  EXPECT_EQ(ItemText(prompt, kNext), L"&OK");
+  EXPECT_EQ(ItemText(prompt, kCancel), L"Cancel");
+
+  // 65 typed characters: the box keeps 64, shown as bullets.
+  TypeInto(prompt, kPassword, std::wstring(65, L'x'));
+  EXPECT_EQ(ItemText(prompt, kPassword), std::wstring(64, L'x'));
+  EXPECT_EQ(SendMessageW(GetDlgItem(prompt, kPassword), EM_GETPASSWORDCHAR, 0, 0), 0x25CF);
+  EXPECT_TRUE(SaveScreenshot(prompt, "password"));
+
+  SetItemText(prompt, kPassword, L"Open Sesame");  // the case counts
+  const DWORD pressed = GetTickCount();
+  Press(prompt, kNext);
+  HWND box = run.WaitForBox();
+  ASSERT_TRUE(box);
+  EXPECT_GE(GetTickCount() - pressed, 480u);
+  EXPECT_EQ(BoxText(box), L"The password is not correct.");
+  EXPECT_EQ(WindowTextOf(box), L"Wizard Test Setup - Error");
+  EXPECT_TRUE(SaveScreenshot(box, "password-wrong"));
+  Press(box, IDOK);
+  ASSERT_TRUE(run.WaitGone(box));
+  EXPECT_TRUE(IsWindowVisible(prompt));
+  EXPECT_FALSE(Exists(dir + L"\\plain.txt"));
+
+  SetItemText(prompt, kPassword, L"open sesame");
+  Press(prompt, kNext);
+  ConfirmFinalMessage(run);
+  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_TRUE(Exists(dir + L"\\plain.txt"));
+}
+
+TEST_F(WizardTest, PasswordPromptComesAlsoInAutomaticModeAndCancelStops) {
+  const std::wstring setup = Build("password-auto", "password = \"open sesame\"");
+  struct Case {
+    const wchar_t* name;
+    bool cancel;
+  } cases[] = {{L"auto-ok", false}, {L"auto-cancel", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Ansi(c.name));
+    const std::wstring dir = Target(c.name);
+    WizardRun run(L"\"" + setup + L"\" /a /d:\"" + dir + L"\"");
+    HWND prompt = run.WaitForDialog(kPassword);
+    ASSERT_TRUE(prompt);
+    if (c.cancel) {
+      Press(prompt, kCancel);
+    } else {
+      SetItemText(prompt, kPassword, L"open sesame");
+      Press(prompt, kNext);
+    }
+    // Automatic mode shows neither the cancelled box nor the final message.
+    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_EQ(Exists(dir + L"\\plain.txt"), !c.cancel);
+  }
+}
+
+// ---- The progress window
+
+TEST_F(WizardTest, ProgressWindowInEachLayoutAndPlace) {
+  struct Case {
+    const char* layout;
+    int position;
+    int width, height;  // the template's size in dialog units
+    bool band, panel;
+  } cases[] = {
+      {"plain", 27, 195, 73, false, false},
+      {"panel", 9, 280, 218, false, true},
+      {"band", 18, 225, 99, true, false},
+  };
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::wstring setup = Build(std::string("progress-") + c.layout,
+                                     "flags = [\"no-greeting\", \"show-progress\"]\nstage_minimum_time = 1500",
+                                     "[wizard]\nheader_title = \"Wizard Test 1.0\"\n[wizard.layouts]\nprogress = \"" +
+                                         std::string(c.layout) + "\"\n[background]\nprogress_position = " +
+                                         std::to_string(c.position) +
+                                         "\ntitle = \"Wizard Test\"\ntitle_size = 1.5\ntitle_shadow = 2\ntitle_position = 2\ntitle_color = \"#FFFFFF\"\n"
+                                         "top_color = \"#204080\"\nbottom_color = \"#000000\"\n");
+    const std::wstring dir = Target(L"progress-" + std::wstring(c.layout, c.layout + strlen(c.layout)));
+    WizardRun run(L"\"" + setup + L"\" /d:\"" + dir + L"\"");
+    HWND progress = run.WaitForDialog(kProgressBar);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(ItemText(progress, kText), L"Please wait while Wizard Test is installed.");
+    EXPECT_EQ(ItemText(progress, kCancel), L"Cancel");
+    EXPECT_TRUE(ItemEnabled(progress, kCancel));
+    EXPECT_EQ(WindowTextOf(progress), c.band ? L"Wizard Test Setup" : L"Installing");
+    EXPECT_EQ(GetDlgItem(progress, kBand) != nullptr, c.band);
+    EXPECT_EQ(GetDlgItem(progress, kPanel) != nullptr, c.panel);
+    if (c.band) {
+      EXPECT_EQ(ItemText(progress, 1034), L"Wizard Test 1.0");
+      EXPECT_EQ(ItemText(progress, 1035), L"Installing");
+    }
+    RECT client;
+    GetClientRect(progress, &client);
+    const SIZE size = DialogUnitsToPixels(c.width, c.height);
+    EXPECT_NEAR(client.right, size.cx, 2);
+    EXPECT_NEAR(client.bottom, size.cy, 2);
+    RECT r;
+    GetWindowRect(progress, &r);
+    switch (c.position) {
+      case 27:
+        EXPECT_NEAR(r.left - work.left, work.right - r.right, 1);
+        EXPECT_NEAR(r.top - work.top, work.bottom - r.bottom, 1);
+        break;
+      case 9:
+        EXPECT_EQ(r.left, work.left);
+        EXPECT_EQ(r.top, work.top);
+        break;
+      case 18:
+        EXPECT_EQ(r.right, work.right);
+        EXPECT_EQ(r.bottom, work.bottom);
+        break;
+    }
+    EXPECT_TRUE(SaveScreenshot(progress, std::string("progress-") + c.layout));
+    // Behind it, the background window over the work area.
+    HWND background = FindWindowW(L"VOZ Window Class", nullptr);
+    ASSERT_TRUE(background);
+    RECT b;
+    GetWindowRect(background, &b);
+    EXPECT_TRUE(EqualRect(&b, &work));
+    EXPECT_EQ(GetWindow(progress, GW_OWNER), background);
+    if (c.position == 27) EXPECT_TRUE(SaveScreenshot(background, "background"));
+    // The position moves and the detail line names the stage.
+    Sleep(1600);
+    EXPECT_GT(SendMessageW(GetDlgItem(progress, kProgressBar), PBM_GETPOS, 0, 0), 0);
+    EXPECT_FALSE(ItemText(progress, 1011).empty());
+    ConfirmFinalMessage(run);
+    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_TRUE(Exists(dir + L"\\plain.txt"));
+  }
+}
+
+TEST_F(WizardTest, CancelOnTheProgressWindowAsksAndCancels) {
+  const std::wstring setup =
+      Build("progress-cancel", "flags = [\"no-greeting\", \"show-progress\"]\nstage_minimum_time = 1500");
+  const std::wstring dir = Target(L"progress-cancel");
+  WizardRun run(L"\"" + setup + L"\" /d:\"" + dir + L"\"");
+  HWND progress = run.WaitForDialog(kProgressBar);
+  ASSERT_TRUE(progress);
+
+  // No goes on; Yes stops with the cancelled box.
+  Press(progress, kCancel);
+  HWND question = run.WaitForBox();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(BoxText(question), L"Do you really want to stop the installation of Wizard Test?");
+  EXPECT_EQ(WindowTextOf(question), L"Wizard Test Setup");
+  EXPECT_TRUE(SaveScreenshot(question, "progress-cancel-question"));
+  Press(question, IDNO);
+  ASSERT_TRUE(run.WaitGone(question));
+  EXPECT_TRUE(IsWindow(progress));
+
+  Press(progress, kCancel);
+  question = run.WaitForBox();
+  ASSERT_TRUE(question);
+  Press(question, IDYES);
+  ASSERT_TRUE(run.WaitGone(question));
+  HWND cancelled = run.WaitForBox();
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
+  EXPECT_EQ(WindowTextOf(cancelled), L"Wizard Test Setup");
+  Press(cancelled, IDOK);
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
+TEST_F(WizardTest, CancelDisabledByThePackage) {
+  const std::wstring setup = Build("progress-nocancel",
+                                   "flags = [\"no-greeting\", \"show-progress\", \"cancel-disabled\"]\n"
+                                   "stage_minimum_time = 1000");
+  WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"progress-nocancel") + L"\"");
+  HWND progress = run.WaitForDialog(kProgressBar);
+  ASSERT_TRUE(progress);
+  EXPECT_FALSE(ItemEnabled(progress, kCancel));
+  ConfirmFinalMessage(run);
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
+TEST_F(WizardTest, NonAsciiProductNameReachesTheWindows) {
+  const std::wstring setup = Build("progress-accents",
+                                   "flags = [\"no-greeting\", \"show-progress\"]\nstage_minimum_time = 1000", "",
+                                   "Wiz\xc3\xa4rd T\xc3\xa9st \xe2\x82\xac");
+  WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"progress-accents") + L"\"");
+  HWND progress = run.WaitForDialog(kProgressBar);
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(ItemText(progress, kText), L"Please wait while Wiz\u00e4rd T\u00e9st \u20ac is installed.");
+  EXPECT_TRUE(SaveScreenshot(progress, "progress-accents"));
+  HWND box = run.WaitForBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(BoxText(box), L"Wiz\u00e4rd T\u00e9st \u20ac has been installed.");
+  Press(box, IDOK);
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
+// ---- Greeting and Summary in their layouts
+
+TEST_F(WizardTest, GreetingAsABoxOrAPageAndItsCancel) {
+  {
+    SCOPED_TRACE("plain: a message box");
+    // The box keeps the system's button texts, unlike the questions.
+    const std::wstring setup = Build("greeting-plain", "",
+                                     "[wizard.layouts]\ngreeting = \"plain\"\n[[language]]\nname = \"English\"\n"
+                                     "[language.messages]\ncancel = \"Stop it\"\n");
+    WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"greeting-plain") + L"\"");
+    HWND box = run.WaitForBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(BoxText(box).rfind(L"Welcome. This program will set up Wizard Test", 0), 0u);
+    EXPECT_EQ(WindowTextOf(box), L"Wizard Test Setup");
+    EXPECT_EQ(ItemText(box, IDOK), L"OK");
+    EXPECT_EQ(ItemText(box, IDCANCEL), L"Cancel");
+    EXPECT_TRUE(SaveScreenshot(box, "greeting-plain"));
+    Press(box, IDCANCEL);
+    EXPECT_EQ(run.WaitExit(), 1);  // no cancelled box after the greeting
+    EXPECT_FALSE(Exists(Target(L"greeting-plain")));
+  }
+  {
+    SCOPED_TRACE("band: the short page");
+    const std::wstring setup = Build("greeting-band", "", "[wizard.layouts]\ngreeting = \"band\"\n");
+    WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"greeting-band") + L"\"");
+    HWND page = run.WaitForDialog(kBand);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kText).rfind(L"\r\n\r\nWelcome.", 0), 0u);
+    EXPECT_EQ(WindowTextOf(page), L"Wizard Test Setup");
+    EXPECT_EQ(ItemText(page, 1035), L"Welcome");
+    RECT client;
+    GetClientRect(page, &client);
+    EXPECT_NEAR(client.bottom, DialogUnitsToPixels(280, 120).cy, 2);
+    EXPECT_TRUE(SaveScreenshot(page, "greeting-band"));
+    Press(page, kNext);
+    ConfirmFinalMessage(run);
+    EXPECT_EQ(run.WaitExit(), 1);
+  }
+}
+
+TEST_F(WizardTest, SummaryWithOnlyTheLogOption) {
+  const std::wstring setup = Build("summary-log", "flags = [\"no-greeting\", \"offer-log\", \"always-write-log\"]",
+                                   "[wizard.layouts]\nsummary = \"plain\"\n");
+  WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"summary-log") + L"\"");
+  HWND page = run.WaitForDialog(kShowLog);
+  ASSERT_TRUE(page);
+  for (int hidden : {kLaunch, 1023, 1029}) EXPECT_FALSE(ItemVisible(page, hidden)) << hidden;
+  EXPECT_TRUE(ItemVisible(page, kShowLog));
+  EXPECT_EQ(ItemText(page, kShowLog), L"Show the installation log");
+  const RECT r = ItemDialogUnits(page, kShowLog);
+  EXPECT_NEAR(r.left, 4, 1);
+  EXPECT_NEAR(r.top, 53, 1);
+  EXPECT_NEAR(r.right, 275, 1);
+  RECT client;
+  GetClientRect(page, &client);
+  EXPECT_NEAR(client.bottom, DialogUnitsToPixels(280, 110).cy, 2);
+  EXPECT_TRUE(SaveScreenshot(page, "summary-plain"));
+  Press(page, kNext);
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
+// ---- The installation folder
+
+TEST_F(WizardTest, ChooseDirRefusesRootsAndMissingDrivesThenCreatesTheFolder) {
+  // Long answers, so that the question's buttons must grow to fit them.
+  const std::wstring setup =
+      Build("choosedir", "flags = [\"no-greeting\", \"show-choose-dir\", \"confirm-install-dir\"]",
+            "[[language]]\nname = \"English\"\n[language.messages]\n"
+            "yes = \"&Yes, install it there\"\nno = \"&No, let me choose again\"\n");
+  WizardRun run(L"\"" + setup + L"\"");
+  HWND page = run.WaitForDialog(kSpaceRequired);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(WindowTextOf(page), L"Installation folder");
+  EXPECT_EQ(ItemText(page, kFolder), *root_ + L"\\default");
+  EXPECT_EQ(ItemText(page, kNext), L"&Install");  // no start-menu page follows
+  EXPECT_EQ(ItemText(page, kSpaceRequired).rfind(L"Space required: ", 0), 0u) << Ansi(ItemText(page, kSpaceRequired));
+  // The available space follows the typed drive.
+  SetItemText(page, kFolder, L"C:\\Somewhere");
+  const std::wstring onC = ItemText(page, kSpaceAvailable);
+  SetItemText(page, kFolder, L"Somewhere");
+  EXPECT_NE(ItemText(page, kSpaceAvailable), onC);
+  EXPECT_TRUE(SaveScreenshot(page, "choosedir"));
+
+  struct Refusal {
+    const wchar_t* typed;
+    const wchar_t* message;
+  } refusals[] = {
+      {L"C:\\", L"Please choose a folder, not the root of a drive."},
+      {L"Q:\\Wizard", L"Drive Q: does not exist. Choose another folder."},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(Ansi(r.typed));
+    SetItemText(page, kFolder, r.typed);
+    Press(page, kNext);
+    HWND box = run.WaitForBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(BoxText(box), r.message);
+    Press(box, IDOK);
+    ASSERT_TRUE(run.WaitGone(box));
+    page = run.WaitForDialog(kSpaceRequired);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kFolder), r.typed);  // the typed text is kept
+  }
+
+  const std::wstring dir = Target(L"chosen\\new folder");
+  SetItemText(page, kFolder, dir);
+  Press(page, kNext);
+  HWND confirm = run.WaitForBox();
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(BoxText(confirm), L"The folder\r\n" + dir + L"\r\nwill be created and Wizard Test installed into it.");
+  // The buttons speak the package's language, in one row, apart and inside the box.
+  std::wstring yes = ItemText(confirm, IDYES), no = ItemText(confirm, IDNO);
+  EXPECT_EQ(yes.substr(yes.find_first_not_of(L' ')), L"&Yes, install it there");
+  EXPECT_EQ(no.substr(no.find_first_not_of(L' ')), L"&No, let me choose again");
+  RECT box, yesRect, noRect;
+  GetClientRect(confirm, &box);
+  GetWindowRect(GetDlgItem(confirm, IDYES), &yesRect);
+  GetWindowRect(GetDlgItem(confirm, IDNO), &noRect);
+  MapWindowPoints(nullptr, confirm, reinterpret_cast<POINT*>(&yesRect), 2);
+  MapWindowPoints(nullptr, confirm, reinterpret_cast<POINT*>(&noRect), 2);
+  EXPECT_LT(yesRect.right, noRect.left);
+  EXPECT_EQ(yesRect.top, noRect.top);
+  EXPECT_GE(yesRect.left, 0);
+  EXPECT_LE(noRect.right, box.right);
+  // Wide enough for the text: more than the system's standard button.
+  EXPECT_GT(noRect.right - noRect.left, DialogUnitsToPixels(50, 14).cx);
+  EXPECT_TRUE(SaveScreenshot(confirm, "choosedir-confirm"));
+  Press(confirm, IDYES);
+  ASSERT_TRUE(run.WaitGone(confirm));
+  ConfirmFinalMessage(run);
+  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_TRUE(Exists(dir + L"\\plain.txt"));
+}
+
+TEST_F(WizardTest, ChooseDirInEachLayoutAndCancel) {
+  struct Case {
+    const char* layout;
+    RECT folder;  // the edit box in dialog units
+  } cases[] = {
+      {"plain", {4, 32, 276, 44}},
+      {"panel", {102, 48, 276, 60}},
+      {"band", {4, 58, 276, 70}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::wstring setup = Build(std::string("choosedir-") + c.layout,
+                                     "flags = [\"no-greeting\", \"show-choose-dir\", \"show-start-menu\"]",
+                                     "[wizard.layouts]\nchoose_dir = \"" + std::string(c.layout) + "\"\n");
+    WizardRun run(L"\"" + setup + L"\"");
+    HWND page = run.WaitForDialog(kSpaceRequired);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kNext), L"&Next >");  // the start-menu page follows
+    const RECT r = ItemDialogUnits(page, kFolder);
+    EXPECT_NEAR(r.left, c.folder.left, 1);
+    EXPECT_NEAR(r.top, c.folder.top, 1);
+    EXPECT_NEAR(r.right, c.folder.right, 1);
+    EXPECT_NEAR(r.bottom, c.folder.bottom, 1);
+    EXPECT_TRUE(SaveScreenshot(page, std::string("choosedir-") + c.layout));
+    Press(page, kCancel);
+    HWND cancelled = run.WaitForBox();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
+    Press(cancelled, IDOK);
+    EXPECT_EQ(run.WaitExit(), 1);
+  }
+}
+
+// ---- The sample product, page by page
+
+
+void Select(HWND page, int index) {
+  HWND list = GetDlgItem(page, kLanguages);
+  SendMessageW(list, LB_SETCURSEL, index, 0);
+  PostMessageW(page, WM_COMMAND, MAKEWPARAM(kLanguages, LBN_SELCHANGE), LPARAM(list));
+  Sleep(300);
+}
+
+// The next page: a dialog with `id` that is not `previous`.
+HWND NextPage(WizardRun& run, HWND previous, int id) {
+  if (previous) EXPECT_TRUE(run.WaitGone(previous));
+  return run.WaitForDialog(id);
+}
+
+TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
+  const std::wstring setup = *root_ + L"\\hello-setup.exe";
+  ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + WinePath(PS_HELLO_PROJECT) + L"\" -o \"" +
+                     setup + L"\" --engine \"" + EnginePath() + L"\""),
+            0);
+  for (bool decline : {true, false}) {
+    SCOPED_TRACE(decline ? "declining the license" : "installing");
+    WizardRun run(L"\"" + setup + L"\"");
+    HWND page = run.WaitForDialog(kLanguages);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, kLanguages), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, kLanguages), LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(ItemText(page, kNext), L"&Next >");
+    // The page speaks the language being chosen.
+    Select(page, 1);
+    EXPECT_EQ(ItemText(page, kNext), L"&Weiter >");
+    EXPECT_EQ(ItemText(page, kCancel), L"Abbrechen");
+    EXPECT_EQ(WindowTextOf(page), L"Sprache");
+    if (decline) EXPECT_TRUE(SaveScreenshot(page, "sample-language-de"));
+    Select(page, 0);
+    EXPECT_EQ(ItemText(page, kNext), L"&Next >");
+    EXPECT_EQ(ItemText(page, kText), L"Choose the language of the installation:");
+    if (decline) EXPECT_TRUE(SaveScreenshot(page, "sample-language"));
+    Press(page, kNext);
+
+    page = NextPage(run, page, kPanel);  // the greeting, with the picture panel
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kText).rfind(L"Welcome. This program will set up Hello", 0), 0u);
+    if (decline) EXPECT_TRUE(SaveScreenshot(page, "sample-greeting"));
+    Press(page, kNext);
+
+    page = NextPage(run, page, kTextBox);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kTextBox).rfind(L"Hello sample product - license", 0), 0u);
+    EXPECT_EQ(ItemText(page, kNext), L"I &Agree");
+    EXPECT_EQ(ItemText(page, kCancel), L"&Decline");
+    if (decline) {
+      EXPECT_TRUE(SaveScreenshot(page, "sample-license"));
+      Press(page, kCancel);
+      HWND box = run.WaitForBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(BoxText(box), L"The installation was cancelled. Hello has not been installed.");
+      Press(box, IDOK);
+      EXPECT_EQ(run.WaitExit(), 1);
+      continue;
+    }
+    Press(page, kNext);
+
+    page = NextPage(run, page, kTextBox);  // the readme
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kText), L"Please read the following before installing Hello.");
+    EXPECT_TRUE(SaveScreenshot(page, "sample-readme"));
+    Press(page, kNext);
+
+    page = NextPage(run, page, kSpaceRequired);
+    ASSERT_TRUE(page);
+    const std::wstring dir = Target(L"hello");
+    SetItemText(page, kFolder, dir);
+    EXPECT_TRUE(SaveScreenshot(page, "sample-choosedir"));
+    Press(page, kNext);
+
+    page = NextPage(run, page, kFolder);  // the start-menu group
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kNext), L"&Install");
+    struct Name {
+      const wchar_t* typed;
+      bool accepted;
+    } names[] = {{L"Programs\\Tools", true}, {L"\\Tools", false}, {L"A:B", false}, {L"A\\\\B", false}};
+    for (const Name& n : names) {
+      SetItemText(page, kFolder, n.typed);
+      EXPECT_EQ(ItemEnabled(page, kNext), n.accepted) << Ansi(n.typed);
+    }
+    EXPECT_TRUE(SaveScreenshot(page, "sample-start-menu-refused"));
+    SetItemText(page, kFolder, L"Parnassel Samples\\Hello Wizard");
+    EXPECT_TRUE(ItemEnabled(page, kNext));
+    Press(page, kNext);
+
+    page = NextPage(run, page, kLaunch);  // the summary after the progress
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(ItemVisible(page, kLaunch));
+    EXPECT_EQ(ItemText(page, kLaunch), L"Start Hello now");
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, kLaunch), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(ItemVisible(page, kShowLog));
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, kShowLog), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(SaveScreenshot(page, "sample-summary"));
+    SendMessageW(GetDlgItem(page, kLaunch), BM_SETCHECK, BST_UNCHECKED, 0);
+    Press(page, kNext);
+    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_TRUE(Exists(dir + L"\\bin\\hello.cmd"));
+    EXPECT_TRUE(Exists(dir + L"\\uninstall\\Install.LOG"));
+  }
+}
+
+}  // namespace
