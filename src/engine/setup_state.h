@@ -105,7 +105,7 @@ struct SetupState : PackageHeader, PackageSettings {
   String associationRecords;
 };
 
-extern SetupState gSetup;
+extern SetupState& gSetup;
 
 // The engine's own name, for captions, reports and the network agent.
 extern const char kEngineTitle[];

@@ -1,6 +1,7 @@
 // The engine started the way a user starts it, with its error boxes read
 // back from the screen.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -112,3 +113,23 @@ TEST(EngineCommandLine, LongErrorTextIsCut) {
 }
 
 }  // namespace
+
+// The icon is stored PNG-compressed in every size; the system reads each
+// size the engine asks for.
+TEST(EngineResources, IconLoadsInTheSizesTheWindowsUse) {
+  HMODULE engine = LoadLibraryExW(EnginePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(engine, nullptr);
+  for (int size : {16, 32, 48}) {
+    HICON icon = static_cast<HICON>(LoadImageW(engine, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr) << size;
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+    BITMAP bitmap = {};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(engine);
+}
