@@ -42,12 +42,25 @@ Project WithDerivedFlags(const Project& given) {
   return p;
 }
 
+// The package's data starts on a page of the file: a loader can then map
+// it from the file as it is read (Wine reads any section that is not so
+// placed into memory of the process's own at start-up, the whole package at
+// once). The gap before it is zeros outside every section.
+void PlaceOnPageBoundary(SectionPlan& plan) {
+  const uint32_t page = 4096;
+  if (plan.rawPointer % page == 0) return;
+  plan.rawPointer = AlignUp(plan.rawPointer, page);
+  plan.prefix.resize(plan.rawPointer, 0);
+  StoreU32(&plan.prefix[plan.entryOffset + 20], plan.rawPointer);
+}
+
 }  // namespace
 
 BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std::string& engineName,
                            Progress& progress) {
   const Project project = WithDerivedFlags(given);
   SectionPlan plan = PlanSection(engine, engineName, kPackageSectionName);
+  PlaceOnPageBoundary(plan);
   Bytes settings = WriteSettings(project);
   uint32_t settingsWord = PackageChecksum(settings.data(), settings.size());
 

@@ -45,7 +45,7 @@ class InstallationSink : public ExtractionSink {
   explicit InstallationSink(SetupState& state) : state_(state) {}
   void ReadingBlock() override { ShowStageText(state_, kMsgProgressUnpacking); }
   void ProgressPosition(int position) override { SetProgressPosition(state_, position); }
-  void Pump() override { PumpMessages(); }
+  void Pump() override { PumpMessagesWhenDue(); }
   int HandleFile(const FileRecord& record) override {
     StartStage(state_);
     return InstallFileRecord(state_, record);
