@@ -269,7 +269,10 @@ def sample_memory(pid, exe, stop, peak):
     name = os.path.basename(exe).encode()
     image = image_range(exe)
     while not stop.is_set():
-        for p in descendants(pid):
+        # The Windows process need not be a child of the one started: Wine
+        # may start it anew. Any process running this program counts.
+        pids = descendants(pid) + [int(d) for d in os.listdir("/proc") if d.isdigit()]
+        for p in dict.fromkeys(pids):
             try:
                 with open(f"/proc/{p}/cmdline", "rb") as f:
                     if name not in f.read():
@@ -282,7 +285,7 @@ def sample_memory(pid, exe, stop, peak):
             peak["private"] = max(peak.get("private", 0), outside)
             peak["image"] = max(peak.get("image", 0), inside)
             peak["rss"] = max(peak.get("rss", 0), rss)
-        stop.wait(0.005)
+        stop.wait(0.01)
 
 
 class Installer:
@@ -349,6 +352,39 @@ def mib(n):
     return f"{n / (1 << 20):.1f} MiB"
 
 
+def scale(mib_wanted, work, psbuild, engine):
+    """A package near the engine's limit installs, with memory that does not grow with it."""
+    name = f"scale{mib_wanted}"
+    payload = os.path.join(work, "payload", name)
+    make_payload(payload, ("halves", max(1, mib_wanted // 128), 64 << 20), name)
+    files = payload_files(payload)
+    ours_toml, _ = write_projects(work, name, os.path.relpath(payload, work).replace(os.sep, "/"))
+    exe = os.path.join(work, f"ours-{name}.exe")
+    wall, cpu, code, _, err = timed([psbuild, "build", ours_toml, "-o", exe, "--engine", engine], cwd=work)
+    if code != 0:
+        print(f"psbuild refuses it: {err.strip()}")
+        return
+    size = os.path.getsize(exe)
+    i = Installer("ours", payload, exe, f"C:\\bench\\ours-{name}", ["/a", f"/d:C:\\bench\\ours-{name}"])
+    i.name = name
+    wine = Wine(work)
+    try:
+        wine.start()
+        took = install(i, wine, files, measure_memory=True)
+    finally:
+        wine.stop()
+        os.remove(exe)
+    print("| figure | ours |")
+    print("|---|---|")
+    total = sum(os.path.getsize(os.path.join(payload, f)) for f in files)
+    print(f"| setup.exe of {len(files)} files, {mib(total)} | {size:,} B |")
+    print(f"| build | {wall:.1f} s (CPU {cpu:.1f} s) |")
+    print(f"| silent install, tree checked | {took:.1f} s |")
+    print(f"| peak private memory apart from the image | {mib(i.memory.get('private', 0))} |")
+    print(f"| peak private memory in the image | {mib(i.memory.get('image', 0))} |")
+    print(f"| peak resident memory | {mib(i.memory.get('rss', 0))} |")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"), help="the build tree (default: build)")
@@ -356,6 +392,9 @@ def main():
     parser.add_argument("--build-runs", type=int, default=3, help="builds of each (default 3)")
     parser.add_argument("--smoke", action="store_true", help="tiny payloads, everything once (for CI)")
     parser.add_argument("--payloads", default="small,large", help="which payloads (default small,large)")
+    parser.add_argument("--scale", type=int, metavar="MIB",
+                        help="instead: one installer of about MIB MiB in 64 MiB files (ours alone), installed once "
+                             "with its memory sampled; psbuild refuses one beyond the engine's limit (see README)")
     parser.add_argument("--engine", help="another engine.exe to build ours with (default: the build's)")
     args = parser.parse_args()
 
@@ -374,6 +413,9 @@ def main():
     work = os.path.join(build_dir, "bench-smoke" if args.smoke else "bench")
     os.makedirs(work, exist_ok=True)
 
+    if args.scale:
+        scale(args.scale, work, psbuild, engine)
+        return
     names = [n for n in args.payloads.split(",") if n]
     rows = []
     installers = []
