@@ -1,5 +1,9 @@
 #include "package_writer.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "archive_writer.h"
 #include "build_error.h"
 #include "common/blowfish.h"
@@ -42,12 +46,43 @@ Project WithDerivedFlags(const Project& given) {
   return p;
 }
 
+// The package's data starts on a page of the file: a loader can then map
+// it from the file as it is read (Wine reads any section that is not so
+// placed into memory of the process's own at start-up, the whole package at
+// once). The gap before it is zeros outside every section.
+void PlaceOnPageBoundary(SectionPlan& plan) {
+  const uint32_t page = 4096;
+  if (plan.rawPointer % page == 0) return;
+  plan.rawPointer = AlignUp(plan.rawPointer, page);
+  plan.prefix.resize(plan.rawPointer, 0);
+  StoreU32(&plan.prefix[plan.entryOffset + 20], plan.rawPointer);
+}
+
+// The engine is a 32-bit program: the installer's image (or, with
+// archive_at_end, the archive it reads) and the largest file, which it holds
+// whole while writing it, share 2 GiB of address space with the system's
+// libraries. Under Wine an installer of 1,793 MiB with files of 64 MiB
+// installs and one of 1,985 MiB does not load; real Windows places its
+// libraries lower, hence the margin.
+const uint64_t kMaxEngineSpace = uint64_t(1750) << 20;
+
+void CheckAddressSpace(const Project& project, uint64_t installerSize, const std::vector<uint32_t>& fileSizes) {
+  uint64_t largest = 0;
+  for (uint32_t size : fileSizes) largest = std::max<uint64_t>(largest, size);
+  if (installerSize + largest <= kMaxEngineSpace) return;
+  auto mib = [](uint64_t n) { return std::to_string((n + (1 << 20) - 1) >> 20) + " MiB"; };
+  throw BuildError(project.file.u8string() + ": the installer would be " + mib(installerSize) +
+                   " and its largest file " + mib(largest) + "; the engine, a 32-bit program, can hold at most " +
+                   mib(kMaxEngineSpace) + " of the two together: split the product into several installers");
+}
+
 }  // namespace
 
 BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std::string& engineName,
                            Progress& progress) {
   const Project project = WithDerivedFlags(given);
   SectionPlan plan = PlanSection(engine, engineName, kPackageSectionName);
+  PlaceOnPageBoundary(plan);
   Bytes settings = WriteSettings(project);
   uint32_t settingsWord = PackageChecksum(settings.data(), settings.size());
 
@@ -128,6 +163,8 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
   uint32_t rawSize = AlignUp(sectionBytes, unit);
   if (project.build.archiveAtEnd && rawSize != sectionBytes) throw BuildError("internal: section not aligned");
   FinishSectionHeader(plan, rawSize);
+  CheckAddressSpace(project, uint64_t(plan.rawPointer) + (project.build.archiveAtEnd ? w.size() + archive.bytes.size() : rawSize),
+                    archive.fileSizes);
 
   const PeLayout& pe = plan.layout;
   uint32_t engineSum = PackageChecksum(plan.prefix.data() + pe.peOffset + kEngineChecksumFrom,

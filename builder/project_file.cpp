@@ -767,7 +767,9 @@ void LoadBuild(Loader& l, Table& t) {
     b.keyGiven = true;
     if (!b.blowfish) t.Fail("blowfish_key", "a key is given but blowfish is not switched on");
   }
-  b.blockSize = uint32_t(t.Int("block_size", 1 << 20, 4096, 256 << 20));
+  // 2 MiB by measurement: smaller setups than 1 MiB, and still enough blocks
+  // to keep every core compressing (tests/bench/bench.py).
+  b.blockSize = uint32_t(t.Int("block_size", 2 << 20, 4096, 256 << 20));
   b.archiveAtEnd = t.Bool("archive_at_end", false);
 }
 

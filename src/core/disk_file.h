@@ -107,7 +107,8 @@ class DiskFile {
   bool Flush();
   // FILETIME units (100 ns since 1601, universal time).
   bool GetLastWriteTime(uint64_t& time);
-  bool SetLastWriteTime(uint64_t time);
+  // With `creationToo` the creation time becomes the same.
+  bool SetLastWriteTime(uint64_t time, bool creationToo = false);
   // Appends "\r\n" in the file's own form (8-bit, UTF-16 LE or BE) unless it
   // ends in CR or LF, holds only a byte-order mark, or is empty.
   bool EnsureFinalLineEnd();

@@ -466,7 +466,7 @@ bool DiskFile::GetLastWriteTime(uint64_t& time) {
   return true;
 }
 
-bool DiskFile::SetLastWriteTime(uint64_t time) {
+bool DiskFile::SetLastWriteTime(uint64_t time, bool creationToo) {
   if (!handle_) {
     SetError("File not open");
     return false;
@@ -474,7 +474,7 @@ bool DiskFile::SetLastWriteTime(uint64_t time) {
   FILETIME written;
   written.dwLowDateTime = DWORD(time);
   written.dwHighDateTime = DWORD(time >> 32);
-  if (!SetFileTime(H(handle_), nullptr, nullptr, &written)) {
+  if (!SetFileTime(H(handle_), creationToo ? &written : nullptr, nullptr, &written)) {
     SetSystemErrorText();
     return false;
   }

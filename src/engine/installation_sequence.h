@@ -9,7 +9,8 @@ class CompletionNotice;
 // starting `notice` at the end; ends the process.
 [[noreturn]] void RunInstallation(InstallerPages& pages, CompletionNotice& notice);
 
-// ---- Progress: dropped without a progress window, except the pumping.
+// ---- Progress: dropped without a progress window, except the pumping. A
+// position the bar has already is not sent again.
 void SetProgressPosition(SetupState& state, int position);
 // A message number as the text; starts the stage timer.
 void SetProgressMessage(SetupState& state, int message);
@@ -22,6 +23,9 @@ void WaitStage(SetupState& state);
 // Dispatches every pending message of the thread; true when a WM_DESTROY or
 // WM_QUIT was among them.
 bool PumpMessages();
+// PumpMessages when the last round was a while ago: for callers that come
+// by often, such as the file walk.
+void PumpMessagesWhenDue();
 // Pumps messages for `milliseconds`.
 void PumpMessagesFor(uint32_t milliseconds);
 

@@ -12,12 +12,21 @@ namespace {
 const int kProgressBar = 1007;
 const int kProgressDetail = 1011;
 
+// The file walk reports for every record; a round of PeekMessage costs a
+// trip to the window system each time. The window stays answering when the
+// queue is emptied this often.
+const DWORD kPumpInterval = 20;
+
+DWORD gLastPump = 0;
+HWND gPositionWindow = nullptr;  // the bar that was last given gPosition
+int gPosition = -1;
+
 HWND ProgressWindow(const SetupState& state) { return static_cast<HWND>(state.progressWindow); }
 
 void SetDetail(SetupState& state, const String& textW) {
   if (HWND window = ProgressWindow(state))
     SetDlgItemTextW(window, kProgressDetail, reinterpret_cast<const wchar_t*>(textW.TextW()));
-  PumpMessages();
+  PumpMessagesWhenDue();
 }
 
 void EnableShutdownPrivilege() {
@@ -44,6 +53,7 @@ RestartFunction gRestart = RestartForReal;
 }  // namespace
 
 bool PumpMessages() {
+  gLastPump = GetTickCount();
   bool ending = false;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -62,9 +72,18 @@ void PumpMessagesFor(uint32_t milliseconds) {
   } while (GetTickCount() - start < milliseconds);
 }
 
+void PumpMessagesWhenDue() {
+  if (GetTickCount() - gLastPump >= kPumpInterval) PumpMessages();
+}
+
 void SetProgressPosition(SetupState& state, int position) {
-  if (HWND window = ProgressWindow(state)) PostMessageW(GetDlgItem(window, kProgressBar), PBM_SETPOS, position, 0);
-  PumpMessages();
+  HWND window = ProgressWindow(state);
+  if (window && (window != gPositionWindow || position != gPosition)) {
+    PostMessageW(GetDlgItem(window, kProgressBar), PBM_SETPOS, position, 0);
+    gPositionWindow = window;
+    gPosition = position;
+  }
+  PumpMessagesWhenDue();
 }
 
 void SetProgressMessage(SetupState& state, int message) {

@@ -45,7 +45,7 @@ class InstallationSink : public ExtractionSink {
   explicit InstallationSink(SetupState& state) : state_(state) {}
   void ReadingBlock() override { ShowStageText(state_, kMsgProgressUnpacking); }
   void ProgressPosition(int position) override { SetProgressPosition(state_, position); }
-  void Pump() override { PumpMessages(); }
+  void Pump() override { PumpMessagesWhenDue(); }
   int HandleFile(const FileRecord& record) override {
     StartStage(state_);
     return InstallFileRecord(state_, record);
@@ -59,6 +59,47 @@ class InstallationSink : public ExtractionSink {
 
  private:
   SetupState& state_;
+};
+
+// A thread of its own that unpacks the archive's next block while this one
+// writes files. Without it (no thread could be made) the job runs at once.
+class UnpackThread : public BlockHelper {
+ public:
+  void Start(void (*job)(void*), void* context) override {
+    job_ = job;
+    context_ = context;
+    if (!thread_) {
+      go_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+      done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+      if (go_ && done_) thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    if (!thread_) {
+      job(context);
+      return;
+    }
+    busy_ = true;
+    SetEvent(go_);
+  }
+  void Wait() override {
+    if (busy_) WaitForSingleObject(done_, INFINITE);
+    busy_ = false;
+  }
+
+ private:
+  // Waits for jobs until the process ends.
+  static DWORD WINAPI Run(void* self) {
+    UnpackThread& t = *static_cast<UnpackThread*>(self);
+    for (;;) {
+      WaitForSingleObject(t.go_, INFINITE);
+      t.job_(t.context_);
+      SetEvent(t.done_);
+    }
+  }
+
+  HANDLE thread_ = nullptr, go_ = nullptr, done_ = nullptr;
+  void (*job_)(void*) = nullptr;
+  void* context_ = nullptr;
+  bool busy_ = false;
 };
 
 // The pages of this run, for the log's summary page.
@@ -263,7 +304,8 @@ void InstallFiles(SetupState& st) {
     ReportCorruptPackage(st, kCorruptDeletionDate);
   SetProgressPosition(st, 27);
 
-  if (int code = ExtractFiles(st, st.ProductFlags, archive, length, sink)) ReportCorruptPackage(st, code);
+  static UnpackThread unpacker;
+  if (int code = ExtractFiles(st, st.ProductFlags, archive, length, sink, &unpacker)) ReportCorruptPackage(st, code);
   BroadcastFontChangeIfNeeded(st);
 }
 

@@ -98,6 +98,11 @@ struct SetupState : PackageHeader, PackageSettings {
   String ProductFonts;            // "\"description\" \"name\" " per font
   Vector<UninstallItem> uninstallItems;
   Vector<String> installedPaths;  // lower-cased targets written this run
+  // The folder the previous record needed, once it was there: consecutive
+  // records share their folder, and asking the system again for each costs
+  // more than writing a small file.
+  String preparedFolder;
+  bool preparedIsInstallDir = false;
   bool fontInstalled = false;
 
   // Registry and associations: one "extension~!~type~!~verb" line per

@@ -16,29 +16,28 @@ namespace {
 
 const uint32_t kClearOnFailure = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-bool WriteOnce(const char* path, const uint8_t* data, int64_t size) {
-  DiskFile file;
-  if (file.Open(path, kModeWriteNew) != kFileOk) return false;
-  bool ok = size == 0 || file.Write(data, int32_t(size));
-  DWORD error = GetLastError();
-  file.Close();
-  SetLastError(error);
-  return ok;
-}
-
-void SetTimes(const char* path, const PackageFileDate& d) {
+bool FileTimeOf(const PackageFileDate& d, uint64_t& time) {
   SYSTEMTIME st = {};
   st.wYear = WORD(d.year), st.wMonth = WORD(d.month), st.wDay = WORD(d.day);
   st.wHour = WORD(d.hour), st.wMinute = WORD(d.minute), st.wSecond = WORD(d.second);
   FILETIME ft;
-  if (!SystemTimeToFileTime(&st, &ft)) return;
-  String wide;
-  if (!PathToWide(path, wide)) return;
-  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wide.TextW()), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  SetFileTime(h, &ft, nullptr, &ft);
-  CloseHandle(h);
+  if (!SystemTimeToFileTime(&st, &ft)) return false;
+  time = uint64_t(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
+  return true;
+}
+
+// The times are set through the handle that wrote the file: opening it a
+// second time costs as much again as the writing of a small file.
+bool WriteOnce(const char* path, const uint8_t* data, int64_t size, const PackageFileDate& date) {
+  DiskFile file;
+  if (file.Open(path, kModeWriteNew) != kFileOk) return false;
+  bool ok = size == 0 || file.Write(data, int32_t(size));
+  DWORD error = GetLastError();
+  uint64_t time;
+  if (ok && date.HasDate() && date.HasTime() && FileTimeOf(date, time)) file.SetLastWriteTime(time, true);
+  file.Close();
+  SetLastError(error);
+  return ok;
 }
 
 bool DrivePresent(const char* path) {
@@ -55,14 +54,13 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
   if (size < 0) ReportCorruptPackage(state, kCorruptNegativeWriteSize);
   DWORD error = 0;
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    if (WriteOnce(path, data, size)) {
+    if (WriteOnce(path, data, size, date)) {
       if (HasFlag(state.ProductFlags, kFlagVerifyWrittenFiles) && !HasSameContent(path, data, size)) {
         if (attempt < 3) continue;
         SetLastError(0);
         failures.AppendFormat("%s %s\r\n%s\r\n\r\n", Message(state, kMsgWriteFailed).Text(), path, SystemErrorText(0).Text());
         return result;
       }
-      if (date.HasDate() && date.HasTime()) SetTimes(path, date);
       if (attributes != kKeepAttributes) ChangeFileAttributes(path, attributes, kSettableAttributes);
       result.written = true;
       return result;

@@ -5,7 +5,6 @@
 #include "common/blowfish.h"
 #include "common/checksum.h"
 #include "common/package_format.h"
-#include "core/vector.h"
 #include "package/inflate.h"
 #include "package/package_reader.h"
 
@@ -15,66 +14,18 @@ uint32_t LoadLE(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The unpacked blocks not yet consumed, front first. Each block is dropped
-// as soon as it is used up, so memory holds only what the next record spans.
-class RecordStream {
- public:
-  bool IsEmpty() const { return total_ == 0; }
-
-  void Add(String&& block) {
-    if (block.IsEmpty()) return;
-    total_ += block.Length();
-    blocks_.Append(static_cast<String&&>(block));
-  }
-
-  // Takes the next record body when the stream holds all of it. The length
-  // must lie within the front block.
-  bool TakeRecord(String& body) {
-    DropUsedFront();
-    if (blocks_.IsEmpty()) return false;
-    const String& front = blocks_[0];
-    if (front.Length() - frontUsed_ < 4) return false;
-    uint32_t n = LoadLE(reinterpret_cast<const uint8_t*>(front.Data()) + frontUsed_);
-    if (int64_t(n) + 4 > total_) return false;
-    Consume(nullptr, 4);
-    body.SetLength(int32_t(n));
-    Consume(body.Data(), n);
-    return true;
-  }
-
- private:
-  void DropUsedFront() {
-    while (!blocks_.IsEmpty() && frontUsed_ == blocks_[0].Length()) {
-      blocks_.Remove(0);
-      frontUsed_ = 0;
-    }
-  }
-
-  void Consume(char* out, uint32_t n) {
-    while (n > 0) {
-      DropUsedFront();
-      const String& front = blocks_[0];
-      uint32_t piece = uint32_t(front.Length() - frontUsed_);
-      if (piece > n) piece = n;
-      if (out) {
-        memcpy(out, front.Data() + frontUsed_, piece);
-        out += piece;
-      }
-      frontUsed_ += int32_t(piece);
-      total_ -= piece;
-      n -= piece;
-    }
-    DropUsedFront();
-  }
-
-  Vector<String> blocks_;
-  int32_t frontUsed_ = 0;
-  int64_t total_ = 0;
+// One unpacked block: its bytes are the archive's own when it is stored
+// plainly, else in `own`.
+struct Block {
+  String own;
+  const uint8_t* data = nullptr;
+  int32_t size = 0;
 };
 
-// Reads, checks and unpacks the next block at `position`. Returns 0 or a code.
-int ReadBlock(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
-              size_t& position, RecordStream& stream) {
+// Reads, checks and unpacks the block at `position` and moves past it.
+// Returns 0 or a code. Reads only its inputs, so it may run on another thread.
+int Unpack(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
+           size_t& position, Block& out) {
   size_t left = length - position;
   // Fewer than the 8 bytes of a block's head left: more records were
   // announced than the blocks hold.
@@ -89,20 +40,143 @@ int ReadBlock(const PackageHeader& header, uint64_t productFlags, const uint8_t*
   if (PackageChecksum(data, size_t(stored)) != checksum) return kCorruptBlockChecksum;
   position += 8 + size_t(stored);
 
-  String block(reinterpret_cast<const char*>(data), int32_t(stored));
+  out.own.SetLength(0);
   size_t used = size_t(stored);
   if (HasFlag(header.ProductFlags2, kFlags2Enciphered)) {
-    used = BlowfishOpenSealed(header.blowfishState, reinterpret_cast<uint8_t*>(block.Data()), used);
-    block.SetLength(int32_t(used));
+    out.own.Assign(reinterpret_cast<const char*>(data), int32_t(stored));
+    used = BlowfishOpenSealed(header.blowfishState, reinterpret_cast<uint8_t*>(out.own.Data()), used);
+    data = reinterpret_cast<const uint8_t*>(out.own.Data());
   }
   if (HasFlag(productFlags, kFlagCompressedBlocks)) {
     String inflated;
-    if (!InflatePackageData(reinterpret_cast<const uint8_t*>(block.Data()), size_t(block.Length()), inflated)) {
-      return kCorruptBlockInflate;
-    }
-    block = static_cast<String&&>(inflated);
+    if (!InflatePackageData(data, used, inflated)) return kCorruptBlockInflate;
+    out.own = static_cast<String&&>(inflated);
+    data = reinterpret_cast<const uint8_t*>(out.own.Data());
+    used = size_t(out.own.Length());
   }
-  stream.Add(static_cast<String&&>(block));
+  out.data = data;
+  out.size = int32_t(used);
+  return 0;
+}
+
+// The unpacked block being consumed. Only one is held, and with a helper
+// the next one is unpacked meanwhile: a record that spans several blocks is
+// copied together piece by piece, so memory holds that record and two
+// blocks, whatever the package's size.
+class BlockStream {
+ public:
+  BlockStream(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
+              BlockHelper* helper)
+      : header_(header), flags_(productFlags), archive_(archive), length_(length), helper_(helper) {}
+  ~BlockStream() { WaitAhead(); }
+
+  int32_t Left() const { return current_.size - used_; }
+  const uint8_t* Front() const { return current_.data + used_; }
+  void Consume(int32_t n) { used_ += n; }
+  // Where the walk stands: past the blocks it has taken.
+  size_t Position() const { return position_; }
+
+  // The next block, in archive order. Returns 0 or its code; the code of a
+  // block unpacked ahead counts only once the walk needs that block.
+  int Next() {
+    int code;
+    if (aheadStarted_) {
+      WaitAhead();
+      code = aheadCode_;
+      position_ = aheadPosition_;
+      current_ = static_cast<Block&&>(ahead_);
+    } else {
+      code = Unpack(header_, flags_, archive_, length_, position_, current_);
+    }
+    used_ = 0;
+    if (code) {
+      current_ = Block();
+      return code;
+    }
+    if (helper_ && position_ < length_) {
+      aheadPosition_ = position_;
+      aheadStarted_ = true;
+      helper_->Start(UnpackAhead, this);
+    }
+    return 0;
+  }
+
+ private:
+  static void UnpackAhead(void* self) {
+    BlockStream& s = *static_cast<BlockStream*>(self);
+    s.aheadCode_ = Unpack(s.header_, s.flags_, s.archive_, s.length_, s.aheadPosition_, s.ahead_);
+  }
+  void WaitAhead() {
+    if (!aheadStarted_) return;
+    helper_->Wait();
+    aheadStarted_ = false;
+  }
+
+  const PackageHeader& header_;
+  uint64_t flags_;
+  const uint8_t* archive_;
+  size_t length_;
+  BlockHelper* helper_;
+  size_t position_ = 0;
+  Block current_;
+  int32_t used_ = 0;
+  // The block after, unpacked by the helper.
+  Block ahead_;
+  size_t aheadPosition_ = 0;
+  int aheadCode_ = 0;
+  bool aheadStarted_ = false;
+};
+
+const int64_t kMaxRecordLength = 0x7FFF0000;
+
+// Gathers the next record body (without its length) from the blocks.
+// Returns 0 or a code. The 4-byte length must lie within one block.
+int TakeRecord(const PackageHeader& header, uint64_t productFlags, size_t length, BlockStream& stream,
+               ExtractionSink& sink, int32_t index, String& body) {
+  while (stream.Left() == 0) {
+    sink.ReadingBlock();
+    if (int code = stream.Next()) return code;
+  }
+  if (stream.Left() < 4) {
+    // A length cut in two never completes: the walk runs on into the first
+    // block that fails, at the latest the end of the archive.
+    for (;;) {
+      sink.ReadingBlock();
+      if (int code = stream.Next()) return code;
+    }
+  }
+  uint32_t n = LoadLE(stream.Front());
+  stream.Consume(4);
+  // Room for the file's data and its fields up front, as far as the rest of
+  // the archive can hold them unpacked (deflate packs at most 1032 to 1); a
+  // length beyond that grows only with the bytes that really arrive.
+  int64_t expected = int64_t(PackageFileSize(header, index));
+  int64_t room = (expected < 0 ? 0 : expected) + 4096;
+  int64_t deliverable = int64_t(stream.Left()) +
+                        int64_t(length - stream.Position()) * (HasFlag(productFlags, kFlagCompressedBlocks) ? 1032 : 1);
+  if (room > deliverable) room = deliverable;
+  body.SetLength(int32_t(room < int64_t(n) ? room : int64_t(n)));
+  uint32_t got = 0;
+  while (got < n) {
+    while (stream.Left() == 0) {
+      sink.ReadingBlock();
+      if (int code = stream.Next()) return code;
+    }
+    uint32_t piece = uint32_t(stream.Left());
+    if (piece > n - got) piece = n - got;
+    if (int64_t(got) + piece > body.Length()) {
+      // No record of a valid package comes near a String's limit.
+      if (int64_t(got) + piece > kMaxRecordLength) return kCorruptFileTooLarge;
+      int64_t grown = int64_t(body.Length()) * 2;
+      if (grown < int64_t(got) + piece) grown = int64_t(got) + piece;
+      if (grown > n) grown = n;
+      body.SetLength(int32_t(grown < kMaxRecordLength ? grown : kMaxRecordLength));
+    }
+    memcpy(body.Data() + got, stream.Front(), piece);
+    stream.Consume(int32_t(piece));
+    got += piece;
+  }
+  body.SetLength(int32_t(n));
   return 0;
 }
 
@@ -139,23 +213,19 @@ int ParseRecord(const PackageHeader& header, const String& body, int32_t index, 
 }  // namespace
 
 int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
-                 ExtractionSink& sink) {
-  RecordStream stream;
-  size_t position = 0;
+                 ExtractionSink& sink, BlockHelper* helper) {
+  BlockStream stream(header, productFlags, archive, length, helper);
   int32_t count = header.fileCount;
+  String body;
   for (int32_t i = 0; i < count; ++i) {
-    String body;
-    while (!stream.TakeRecord(body)) {
-      sink.ReadingBlock();
-      if (int code = ReadBlock(header, productFlags, archive, length, position, stream)) return code;
-    }
+    if (int code = TakeRecord(header, productFlags, length, stream, sink, i, body)) return code;
     sink.ProgressPosition(28 + int(int64_t(i) * 62 / count));
     FileRecord record;
     if (int code = ParseRecord(header, body, i, record)) return code;
     sink.Pump();
     if (int code = sink.HandleFile(record)) return code;
   }
-  if (position != length) return kCorruptArchiveLeftOver;
-  if (!stream.IsEmpty()) return kCorruptRecordsLeftOver;
+  if (stream.Position() != length) return kCorruptArchiveLeftOver;
+  if (stream.Left() != 0) return kCorruptRecordsLeftOver;
   return 0;
 }

@@ -37,9 +37,21 @@ class ExtractionSink {
   virtual int HandleFile(const FileRecord& record) = 0;
 };
 
+// Runs one job at a time on another thread. With one, the walk unpacks the
+// next block while the caller handles the current record.
+class BlockHelper {
+ public:
+  virtual ~BlockHelper() {}
+  // Runs job(context) elsewhere; the previous job has been waited for.
+  virtual void Start(void (*job)(void*), void* context) = 0;
+  // Returns once the job started last has finished.
+  virtual void Wait() = 0;
+};
+
 // Walks the archive (`length` bytes at `archive`) for the header's file
 // count, checking every rule, and calls the sink for each file in order.
 // `productFlags` says whether the blocks are compressed. Returns 0 or the
 // corrupt-package code. Reads never leave the archive or a record body.
+// Results and codes are the same with a helper and without.
 int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
-                 ExtractionSink& sink);
+                 ExtractionSink& sink, BlockHelper* helper = nullptr);

@@ -391,6 +391,38 @@ TEST(FileRecords, FolderThatCannotBeMadeEndsTheRecordInTheSummary) {
             Std(FailureSummary()));
 }
 
+// Consecutive records in one folder ask the machine for it once; any other
+// folder, and a folder met again after another, is made again.
+TEST(FileRecords, EveryFolderIsMadeWhenItsRunOfRecordsBegins) {
+  Installer in;
+  const char* destinations[] = {"D:\\A\\", "D:\\A\\", "D:\\B\\", "C:\\Prog\\", "D:\\A\\", "D:\\A\\"};
+  for (const char* d : destinations) in.Install(Record(0, "f", 0, d));
+  EXPECT_EQ((std::vector<std::string>{"D:\\A", "D:\\B", "D:\\A"}), in.machine.madeFolders);
+  EXPECT_EQ(6u, in.machine.writes.size());
+
+  // A record that keeps its folder at uninstallation leaves the next one,
+  // in the same folder, to record it.
+  Installer kept;
+  kept.Install(Record(0, "k", kFileFlagKeep, "D:\\K\\"));
+  kept.Install(Record(0, "f", 0, "D:\\K\\"));
+  EXPECT_EQ((std::vector<std::string>{"D:\\K"}), kept.machine.madeFolders);
+  EXPECT_EQ((std::vector<std::string>{"1:D:\\K", "0:D:\\K\\f"}), kept.Items());
+}
+
+// A folder that could not be made is tried again for the next record.
+TEST(FileRecords, FolderThatFailedIsTriedAgain) {
+  Installer in;
+  in.machine.unmakeable.insert("D:\\Blocked");
+  in.Install(Record(0, "a", 0, "D:\\Blocked\\"));
+  in.Install(Record(0, "b", 0, "D:\\Blocked\\"));
+  in.machine.unmakeable.clear();
+  in.Install(Record(0, "c", 0, "D:\\Blocked\\"));
+  EXPECT_EQ((std::vector<std::string>{"D:\\Blocked"}), in.machine.madeFolders);
+  ASSERT_EQ(1u, in.machine.writes.size());
+  EXPECT_EQ("D:\\Blocked\\c", in.machine.writes[0].path);
+  EXPECT_NE(std::string::npos, Std(FailureSummary()).find("Not installed: D:\\Blocked\\b"));
+}
+
 TEST(FileRecords, SharedListsHoldSkippedFilesToo) {
   Installer in;
   // An existing COM server with a newer date: skipped, but listed.

@@ -66,6 +66,39 @@ TEST(WriteInstalledFile, WritesIntoMissingFoldersWithDateAndAttributes) {
   DeleteFileA(path.Text());
 }
 
+// The times go through the handle that wrote the file: also for an empty
+// file, without the verification that reads it back, and over a file that
+// was there before with other times.
+TEST(WriteInstalledFile, DateBecomesBothTimesOfEveryWrittenFile) {
+  struct Case {
+    bool verify;
+    int64_t size;
+  } cases[] = {{false, 7}, {false, 0}, {true, 0}, {false, 7}};
+  String path = TempDir();
+  path.Append("\dated.txt");
+  const uint8_t data[] = "content";
+  int year = 1995;
+  for (const Case& c : cases) {
+    SetupState st;
+    st.ProductFlags = c.verify ? FlagMask(kFlagVerifyWrittenFiles) : 0;
+    PackageFileDate date;
+    date.year = ++year, date.month = 7, date.day = 8, date.hour = 9, date.minute = 10, date.second = 12;
+    String failures;
+    ASSERT_TRUE(WriteInstalledFile(st, path.Text(), data, c.size, date, failures, kKeepAttributes, false).written)
+        << failures.Text();
+    EXPECT_TRUE(HasSameContent(path.Text(), data, c.size));
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    ASSERT_TRUE(GetFileAttributesExA(path.Text(), GetFileExInfoStandard, &info));
+    SYSTEMTIME written, created;
+    FileTimeToSystemTime(&info.ftLastWriteTime, &written);
+    FileTimeToSystemTime(&info.ftCreationTime, &created);
+    EXPECT_EQ(year, written.wYear) << c.verify << " " << c.size;
+    EXPECT_EQ(12, written.wSecond);
+    EXPECT_EQ(year, created.wYear);
+  }
+  DeleteFileA(path.Text());
+}
+
 TEST(WriteInstalledFile, MissingDriveIsNamedInTheFailure) {
   SetupState st;
   char letter = 0;

@@ -68,7 +68,29 @@ struct Archive {
       from = to;
     }
   }
-  int Run(Collector& c) { return ExtractFiles(st, st.ProductFlags, bytes.data(), bytes.size(), c); }
+  int Run(Collector& c, BlockHelper* helper = nullptr) {
+    return ExtractFiles(st, st.ProductFlags, bytes.data(), bytes.size(), c, helper);
+  }
+};
+
+// Helpers that run the unpacking of the next block at once, or only when
+// the walk waits for it: the results must not depend on when it runs.
+struct AtOnce : BlockHelper {
+  void Start(void (*job)(void*), void* context) override { job(context); }
+  void Wait() override {}
+};
+struct WhenWaited : BlockHelper {
+  void (*job)(void*) = nullptr;
+  void* context = nullptr;
+  int jobs = 0;
+  void Start(void (*j)(void*), void* c) override {
+    EXPECT_EQ(job, nullptr) << "a job started before the last was waited for";
+    job = j, context = c;
+  }
+  void Wait() override {
+    if (job) job(context), ++jobs;
+    job = nullptr;
+  }
 };
 
 std::vector<File> ThreeFiles() {
@@ -103,15 +125,25 @@ TEST(ExtractFiles, EveryBlockFormHandsOverTheSameRecords) {
 }
 
 TEST(ExtractFiles, ARecordSpanningThreeBlocks) {
-  Archive a(ThreeFiles());
-  Bytes stream = RecordStream(a.files);
-  size_t firstLen = 4 + RecordBody(a.files[0]).size();
-  // The second record's body is split across three blocks after its length.
-  a.Blocks({firstLen + 4 + 10, firstLen + 4 + 2000});
-  Collector c;
-  ASSERT_EQ(a.Run(c), 0);
-  EXPECT_EQ(c.data[1], std::string(3000, 'b'));
-  EXPECT_EQ(c.texts, 3);
+  for (uint64_t flags : {uint64_t(0), FlagMask(kFlagCompressedBlocks)}) {
+    Archive a(ThreeFiles(), flags);
+    Bytes stream = RecordStream(a.files);
+    size_t firstLen = 4 + RecordBody(a.files[0]).size();
+    // The second record's body is split across three blocks after its length.
+    a.Blocks({firstLen + 4 + 10, firstLen + 4 + 2000});
+    AtOnce atOnce;
+    WhenWaited whenWaited;
+    for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&atOnce),
+                                static_cast<BlockHelper*>(&whenWaited)}) {
+      Collector c;
+      ASSERT_EQ(a.Run(c, helper), 0);
+      EXPECT_EQ(c.names, (std::vector<std::string>{"a.txt", "sub\\b.msi", "empty.dat"}));
+      EXPECT_EQ(c.data[1], std::string(3000, 'b'));
+      EXPECT_EQ(c.texts, 3);
+    }
+    // Blocks two and three were unpacked ahead.
+    EXPECT_EQ(whenWaited.jobs, 2);
+  }
 }
 
 TEST(ExtractFiles, NoFilesAndAnEmptyArchive) {
@@ -144,23 +176,61 @@ TEST(ExtractFiles, EveryBrokenRuleHasItsCode) {
       {100, [](Archive& a) { a.files[1].badChecksum = true; a.Blocks({}); }},
       {100, [](Archive& a) { a.sizes[4] = 0xFF; a.sizes[5] = 0x0F; }},  // data runs past the record body
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    Archive a(ThreeFiles());
-    a.Blocks({});
-    c.breakIt(a);
-    Collector col;
-    EXPECT_EQ(a.Run(col), c.code);
+  AtOnce atOnce;
+  WhenWaited whenWaited;
+  for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&atOnce),
+                              static_cast<BlockHelper*>(&whenWaited)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.code);
+      Archive a(ThreeFiles());
+      a.Blocks({});
+      c.breakIt(a);
+      Collector col;
+      EXPECT_EQ(a.Run(col, helper), c.code);
+    }
+  }
+}
+
+// A block after the last record fails only as a leftover, even when it was
+// unpacked ahead and found broken; a broken block the walk needs keeps its
+// own code.
+TEST(ExtractFiles, ABlockUnpackedAheadCountsWhenNeeded) {
+  Archive a(ThreeFiles());
+  Bytes stream = RecordStream(a.files);
+  a.Blocks({stream.size() / 2});
+  Bytes junk = {0, 0, 0, 0, 0x9D, 0xBC, 0xE2, 0x79};  // a block of length 0
+  Bytes broken = a.bytes;
+  broken[broken.size() - 1] ^= 1;  // the second block's checksum fails
+  WhenWaited whenWaited;
+  AtOnce atOnce;
+  for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&atOnce),
+                              static_cast<BlockHelper*>(&whenWaited)}) {
+    Archive extra = a;
+    extra.st.fileSizes = extra.sizes.data();
+    extra.bytes.insert(extra.bytes.end(), junk.begin(), junk.end());
+    Collector c;
+    EXPECT_EQ(extra.Run(c, helper), kCorruptArchiveLeftOver);
+    EXPECT_EQ(c.names.size(), 3u);
+    Archive bad = a;
+    bad.st.fileSizes = bad.sizes.data();
+    bad.bytes = broken;
+    Collector d;
+    EXPECT_EQ(bad.Run(d, helper), kCorruptBlockChecksum);
   }
 }
 
 TEST(ExtractFiles, TheHandlerCanStopTheWalk) {
   Archive a(ThreeFiles());
-  a.Blocks({});
-  Collector c;
-  c.failWith = kCorruptFileKind;
-  EXPECT_EQ(a.Run(c), kCorruptFileKind);
-  EXPECT_EQ(c.names.size(), 1u);
+  a.Blocks({10, 20});
+  WhenWaited whenWaited;
+  for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&whenWaited)}) {
+    Collector c;
+    c.failWith = kCorruptFileKind;
+    EXPECT_EQ(a.Run(c, helper), kCorruptFileKind);
+    EXPECT_EQ(c.names.size(), 1u);
+  }
+  // The walk waited for the block it had started before it returned.
+  EXPECT_EQ(whenWaited.job, nullptr);
 }
 
 // zlib without working memory: the one way a block cannot be inflated.

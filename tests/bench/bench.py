@@ -1,0 +1,496 @@
+#!/usr/bin/env python3
+"""Our installer side by side with NSIS: build times, setup sizes, silent installs.
+
+Usage: tests/bench/bench.py [--build build] [--runs N] [--smoke] [--payloads small,large]
+
+Makes the payloads deterministically ("small": 2,000 files of 4-16 KiB in 40
+folders; "large": 8 x 16 MiB, half text-like, half random), builds each with
+build/bin/psbuild (the optimised builder) and with makensis (Debian `nsis`),
+then runs the silent installations interleaved in one warm Wine prefix of the
+bench's own (<build>/bench/wineprefix, never the tests' prefix). Every
+installed tree is compared byte for byte with its payload before its time
+counts: a fast installation that drops a file is a failure, and the bench
+stops with an error. One more run of each, outside the timed ones, samples
+the installing process's memory. Prints a table of medians, minimums and
+ratios (ours / NSIS).
+
+--smoke makes tiny payloads and runs everything once, in <build>/bench-smoke:
+the check that the bench keeps working, run by CTest. It exits with 77 when
+makensis is missing.
+"""
+import argparse
+import os
+import random
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+SKIP = 77
+
+# name: (folders, files, smallest, largest) or (files of each half, size)
+FULL = {"small": ("tree", 40, 2000, 4096, 16384), "large": ("halves", 4, 16 << 20)}
+SMOKE = {"small": ("tree", 3, 30, 1024, 3072), "large": ("halves", 1, 256 << 10)}
+
+WORDS_SEED = 1
+
+
+# ---- Payloads
+
+def vocabulary(rng):
+    letters = "etaoinshrdlucmfwypvbgkjqxz"
+    weights = [12, 9, 8, 8, 7, 7, 6, 6, 6, 4, 4, 3, 3, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1]
+    words = ["".join(rng.choices(letters, weights, k=rng.randint(1, 9))) for _ in range(3000)]
+    return words + ["\n", "\n", ",", ".", "(", ")", "=", "{", "}", ";"]
+
+
+def text_like(rng, words, size):
+    """Words and punctuation: compresses about as well as source or documentation."""
+    out = bytearray()
+    while len(out) < size:
+        out += " ".join(rng.choices(words, k=max(16, (size - len(out)) // 5))).encode()
+    return bytes(out[:size])
+
+
+def make_payload(folder, spec, name):
+    """Writes the payload once; a stamp with the spec keeps it for the next run."""
+    stamp = os.path.join(folder, ".stamp")
+    wanted = repr(spec)
+    if os.path.exists(stamp) and open(stamp).read() == wanted:
+        return
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    rng = random.Random(f"{name}:{spec}")
+    words = vocabulary(random.Random(WORDS_SEED))
+    if spec[0] == "tree":
+        _, folders, files, lo, hi = spec
+        for i in range(files):
+            sub = os.path.join(folder, f"folder{i % folders:02d}")
+            os.makedirs(sub, exist_ok=True)
+            size = rng.randint(lo, hi)
+            # One file in four is random (already compressed data, images).
+            data = rng.randbytes(size) if i % 4 == 3 else text_like(rng, words, size)
+            with open(os.path.join(sub, f"file{i:04d}.dat"), "wb") as f:
+                f.write(data)
+    else:
+        _, half, size = spec
+        for i in range(half):
+            with open(os.path.join(folder, f"text{i}.txt"), "wb") as f:
+                f.write(text_like(rng, words, size))
+            with open(os.path.join(folder, f"random{i}.bin"), "wb") as f:
+                f.write(rng.randbytes(size))
+    with open(stamp, "w") as f:
+        f.write(wanted)
+
+
+def payload_files(folder):
+    """Relative paths ("/"-separated) of every file of a tree, the stamp aside."""
+    found = []
+    for root, _, files in os.walk(folder):
+        for n in files:
+            rel = os.path.relpath(os.path.join(root, n), folder).replace(os.sep, "/")
+            if rel != ".stamp":
+                found.append(rel)
+    return sorted(found)
+
+
+# ---- Projects
+
+def write_projects(work, name, payload):
+    ours = os.path.join(work, f"ours-{name}.toml")
+    with open(ours, "w") as f:
+        f.write(f"""# Written by tests/bench/bench.py.
+[product]
+name = "Bench {name}"
+publisher = "Parnassel Bench"
+version = "1.0"
+install_dir = "Parnassel Bench\\\\ours-{name}"
+flags = ["show-progress"]
+
+[[files]]
+source = "{payload}/**"
+""")
+    nsis = os.path.join(work, f"nsis-{name}.nsi")
+    with open(nsis, "w") as f:
+        f.write(f"""; Written by tests/bench/bench.py.
+Unicode true
+SetCompressor zlib
+Name "Bench {name}"
+OutFile "nsis-{name}.exe"
+RequestExecutionLevel user
+InstallDir "$PROGRAMFILES\\Parnassel Bench\\nsis-{name}"
+Page directory
+Page instfiles
+Section
+  SetOutPath "$INSTDIR"
+  File /r "{payload}/*"
+SectionEnd
+""")
+    return ours, nsis
+
+
+def timed(cmd, cwd=None, env=None, timeout=None):
+    """Runs cmd; answers (wall seconds, CPU seconds of it and its children, exit code, rusage)."""
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    timer = threading.Timer(timeout, p.kill) if timeout else None
+    if timer:
+        timer.start()
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    if timer:
+        timer.cancel()
+    p.returncode = os.waitstatus_to_exitcode(status)
+    err = p.stderr.read().decode(errors="replace")
+    p.stderr.close()
+    return wall, usage.ru_utime + usage.ru_stime, p.returncode, usage, err
+
+
+def build(cmd, cwd, what, runs):
+    walls, cpus = [], []
+    for _ in range(runs):
+        wall, cpu, code, _, err = timed(cmd, cwd=cwd)
+        if code != 0:
+            sys.exit(f"{what} failed ({code}):\n{err}")
+        walls.append(wall)
+        cpus.append(cpu)
+    return walls, cpus
+
+
+# ---- Wine
+
+class Wine:
+    """A prefix and a wineserver of the bench's own, and a display when there is none."""
+
+    def __init__(self, work):
+        self.work = work
+        self.prefix = os.path.join(work, "wineprefix")
+        self.xvfb = None
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        # As root, Wine would write into read-only files: run it without
+        # root's right to pass over file permissions, as the tests do.
+        self.as_user = []
+        if os.getuid() == 0 and shutil.which("setpriv"):
+            self.as_user = ["setpriv", "--bounding-set", "-dac_override,-dac_read_search",
+                            "--inh-caps", "-dac_override,-dac_read_search"]
+
+    def start(self):
+        if not os.environ.get("DISPLAY"):
+            r, w = os.pipe()
+            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                                          "-nolisten", "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(w)
+            number = os.read(r, 16).decode().strip()
+            os.close(r)
+            if not number:
+                sys.exit("Xvfb did not start")
+            self.env["DISPLAY"] = ":" + number
+        stamp = os.path.join(self.work, "wineprefix.stamp")
+        if not os.path.exists(stamp):
+            # The tests' own script, with the bench's folder as its build tree.
+            subprocess.run([os.path.join(SOURCE, "scripts", "wine-prefix.sh"), self.work], check=True,
+                           env=self.env, stdin=subprocess.DEVNULL)
+            open(stamp, "w").close()
+        subprocess.run(self.as_user + ["wineserver", "-p"], env=self.env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(self.as_user + ["wine", "wineboot"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.xvfb:
+            self.xvfb.kill()
+            self.xvfb.wait()
+
+    def unix_path(self, windows_dir):
+        """C:\\a\\b in the prefix."""
+        return os.path.join(self.prefix, "drive_c", *windows_dir[3:].split("\\"))
+
+    def command(self, exe, args):
+        return self.as_user + ["wine", exe] + args
+
+
+def descendants(pid):
+    found = [pid]
+    i = 0
+    while i < len(found):
+        try:
+            for t in os.listdir(f"/proc/{found[i]}/task"):
+                with open(f"/proc/{found[i]}/task/{t}/children") as f:
+                    found += [int(c) for c in f.read().split()]
+        except OSError:
+            pass
+        i += 1
+    return found
+
+
+def image_range(exe):
+    """[start, end) of the program's image in its process, from its PE header."""
+    import struct
+    with open(exe, "rb") as f:
+        head = f.read(4096)
+    pe = struct.unpack_from("<I", head, 0x3C)[0]
+    base, = struct.unpack_from("<I", head, pe + 24 + 28)
+    size, = struct.unpack_from("<I", head, pe + 24 + 56)
+    return base, base + size
+
+
+def private_memory(pid, image):
+    """Anonymous memory of the process: (outside the image, inside it)."""
+    outside = inside = 0
+    in_image = False
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            first = line.split(" ", 1)[0]
+            if "-" in first and ":" not in first:
+                lo, hi = (int(x, 16) for x in first.split("-"))
+                in_image = lo < image[1] and hi > image[0]
+            elif line.startswith("Anonymous:"):
+                kib = int(line.split()[1]) << 10
+                if in_image:
+                    inside += kib
+                else:
+                    outside += kib
+    return outside, inside
+
+
+def sample_memory(pid, exe, stop, peak):
+    """Peak private memory (apart from the image, which Wine may hold as
+    private pages) and resident memory of the process running exe."""
+    name = os.path.basename(exe).encode()
+    image = image_range(exe)
+    while not stop.is_set():
+        # The Windows process need not be a child of the one started: Wine
+        # may start it anew. Any process running this program counts.
+        pids = descendants(pid) + [int(d) for d in os.listdir("/proc") if d.isdigit()]
+        for p in dict.fromkeys(pids):
+            try:
+                with open(f"/proc/{p}/cmdline", "rb") as f:
+                    if name not in f.read():
+                        continue
+                outside, inside = private_memory(p, image)
+                with open(f"/proc/{p}/status") as f:
+                    rss = next(int(l.split()[1]) << 10 for l in f if l.startswith("VmRSS:"))
+            except (OSError, StopIteration):
+                continue
+            peak["private"] = max(peak.get("private", 0), outside)
+            peak["image"] = max(peak.get("image", 0), inside)
+            peak["rss"] = max(peak.get("rss", 0), rss)
+        stop.wait(0.01)
+
+
+class Installer:
+    def __init__(self, engine, payload, exe, target, args):
+        self.engine, self.payload, self.exe, self.target, self.args = engine, payload, exe, target, args
+        self.times = []
+        self.memory = {}
+
+
+def check_tree(installer, wine, expected):
+    """Every file of the payload, byte for byte, and nothing else."""
+    root = wine.unix_path(installer.target)
+    got = payload_files(root) if os.path.isdir(root) else []
+    if got != expected:
+        missing = sorted(set(expected) - set(got))[:5]
+        extra = sorted(set(got) - set(expected))[:5]
+        return f"{len(got)} of {len(expected)} files; missing {missing}, extra {extra}"
+    for rel in expected:
+        a = os.path.join(installer.payload, rel)
+        b = os.path.join(root, rel)
+        if os.path.getsize(a) != os.path.getsize(b) or open(a, "rb").read() != open(b, "rb").read():
+            return f"{rel} differs"
+    return None
+
+
+def install(installer, wine, expected, measure_memory=False, timeout=600):
+    shutil.rmtree(wine.unix_path(installer.target), ignore_errors=True)
+    cmd = wine.command(installer.exe, installer.args)
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, env=wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    stop = threading.Event()
+    sampler = None
+    if measure_memory:
+        sampler = threading.Thread(target=sample_memory,
+                                   args=(p.pid, installer.exe, stop, installer.memory))
+        sampler.start()
+    try:
+        p.wait(timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+        stop.set()
+        sys.exit(f"{installer.engine} {installer.name} did not end within {timeout} s (a message box?)")
+    wall = time.perf_counter() - start
+    stop.set()
+    if sampler:
+        sampler.join()
+    problem = check_tree(installer, wine, expected)
+    if problem:
+        sys.exit(f"{installer.engine} {installer.name}: the installed tree is wrong ({problem}); "
+                 f"exit code {p.returncode}")
+    shutil.rmtree(wine.unix_path(installer.target), ignore_errors=True)
+    return wall
+
+
+# ---- The table
+
+def ratio(a, b):
+    return f"{a / b:.2f} ×" if b else "—"
+
+
+def mib(n):
+    return f"{n / (1 << 20):.1f} MiB"
+
+
+def scale(mib_wanted, work, psbuild, engine):
+    """A package near the engine's limit installs, with memory that does not grow with it."""
+    name = f"scale{mib_wanted}"
+    payload = os.path.join(work, "payload", name)
+    make_payload(payload, ("halves", max(1, mib_wanted // 128), 64 << 20), name)
+    files = payload_files(payload)
+    ours_toml, _ = write_projects(work, name, os.path.relpath(payload, work).replace(os.sep, "/"))
+    exe = os.path.join(work, f"ours-{name}.exe")
+    wall, cpu, code, _, err = timed([psbuild, "build", ours_toml, "-o", exe, "--engine", engine], cwd=work)
+    if code != 0:
+        print(f"psbuild refuses it: {err.strip()}")
+        return
+    size = os.path.getsize(exe)
+    i = Installer("ours", payload, exe, f"C:\\bench\\ours-{name}", ["/a", f"/d:C:\\bench\\ours-{name}"])
+    i.name = name
+    wine = Wine(work)
+    try:
+        wine.start()
+        took = install(i, wine, files, measure_memory=True)
+    finally:
+        wine.stop()
+        os.remove(exe)
+    print("| figure | ours |")
+    print("|---|---|")
+    total = sum(os.path.getsize(os.path.join(payload, f)) for f in files)
+    print(f"| setup.exe of {len(files)} files, {mib(total)} | {size:,} B |")
+    print(f"| build | {wall:.1f} s (CPU {cpu:.1f} s) |")
+    print(f"| silent install, tree checked | {took:.1f} s |")
+    print(f"| peak private memory apart from the image | {mib(i.memory.get('private', 0))} |")
+    print(f"| peak private memory in the image | {mib(i.memory.get('image', 0))} |")
+    print(f"| peak resident memory | {mib(i.memory.get('rss', 0))} |")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(SOURCE, "build"), help="the build tree (default: build)")
+    parser.add_argument("--runs", type=int, default=7, help="timed installations of each (default 7)")
+    parser.add_argument("--build-runs", type=int, default=3, help="builds of each (default 3)")
+    parser.add_argument("--smoke", action="store_true", help="tiny payloads, everything once (for CI)")
+    parser.add_argument("--payloads", default="small,large", help="which payloads (default small,large)")
+    parser.add_argument("--scale", type=int, metavar="MIB",
+                        help="instead: one installer of about MIB MiB in 64 MiB files (ours alone), installed once "
+                             "with its memory sampled; psbuild refuses one beyond the engine's limit (see README)")
+    parser.add_argument("--engine", help="another engine.exe to build ours with (default: the build's)")
+    args = parser.parse_args()
+
+    build_dir = os.path.abspath(args.build)
+    psbuild = os.path.join(build_dir, "bin", "psbuild")
+    engine = os.path.abspath(args.engine) if args.engine else os.path.join(build_dir, "bin", "engine.exe")
+    for f in (psbuild, engine):
+        if not os.path.exists(f):
+            sys.exit(f"no {f}: build first (cmake --build {args.build})")
+    makensis = shutil.which("makensis")
+    if not makensis:
+        print("makensis is missing: install the Debian package nsis (scripts/install-deps.sh)")
+        sys.exit(SKIP)
+    specs = SMOKE if args.smoke else FULL
+    runs, build_runs = (1, 1) if args.smoke else (args.runs, args.build_runs)
+    work = os.path.join(build_dir, "bench-smoke" if args.smoke else "bench")
+    os.makedirs(work, exist_ok=True)
+
+    if args.scale:
+        scale(args.scale, work, psbuild, engine)
+        return
+    names = [n for n in args.payloads.split(",") if n]
+    rows = []
+    installers = []
+    for name in names:
+        payload = os.path.join(work, "payload", name)
+        print(f"payload {name} ...", flush=True)
+        make_payload(payload, specs[name], name)
+        files = payload_files(payload)
+        total = sum(os.path.getsize(os.path.join(payload, f)) for f in files)
+        ours_toml, nsi = write_projects(work, name, os.path.relpath(payload, work).replace(os.sep, "/"))
+        ours_exe = os.path.join(work, f"ours-{name}.exe")
+        nsis_exe = os.path.join(work, f"nsis-{name}.exe")
+        print(f"building {name} ...", flush=True)
+        w_ours, c_ours = build([psbuild, "build", ours_toml, "-o", ours_exe, "--engine", engine], work,
+                               "psbuild", build_runs)
+        w_nsis, c_nsis = build([makensis, "-V1", nsi], work, "makensis", build_runs)
+        rows.append((f"build {name}: wall (median)", f"{statistics.median(w_ours):.2f} s",
+                     f"{statistics.median(w_nsis):.2f} s", ratio(statistics.median(w_ours), statistics.median(w_nsis))))
+        rows.append((f"build {name}: CPU (median)", f"{statistics.median(c_ours):.2f} s",
+                     f"{statistics.median(c_nsis):.2f} s", ratio(statistics.median(c_ours), statistics.median(c_nsis))))
+        rows.append((f"setup.exe {name} ({len(files)} files, {mib(total)})", f"{os.path.getsize(ours_exe):,} B",
+                     f"{os.path.getsize(nsis_exe):,} B", ratio(os.path.getsize(ours_exe), os.path.getsize(nsis_exe))))
+        for eng, exe, switches in (("ours", ours_exe, ["/a", "/d:{}"]), ("NSIS", nsis_exe, ["/S", "/D={}"])):
+            target = f"C:\\bench\\{eng.lower()}-{name}"
+            i = Installer(eng, payload, exe, target, [switches[0], switches[1].format(target)])
+            i.name = name
+            i.files = files
+            installers.append(i)
+
+    wine = Wine(work)
+    try:
+        wine.start()
+        # A warm-up of each, then the timed runs, interleaved, in a turning order.
+        for i in installers:
+            print(f"warm-up {i.engine} {i.name} ...", flush=True)
+            install(i, wine, i.files)
+        for run in range(runs):
+            order = installers[run % len(installers):] + installers[:run % len(installers)]
+            for i in order:
+                i.times.append(install(i, wine, i.files))
+            print(f"run {run + 1} of {runs}: " + ", ".join(f"{i.engine} {i.name} {i.times[-1]:.2f} s"
+                                                            for i in installers), flush=True)
+        for i in installers:
+            install(i, wine, i.files, measure_memory=True)
+    finally:
+        wine.stop()
+
+    for name in names:
+        ours, nsis = [i for i in installers if i.name == name]
+        rows.append((f"silent install {name}: median", f"{statistics.median(ours.times):.3f} s",
+                     f"{statistics.median(nsis.times):.3f} s",
+                     ratio(statistics.median(ours.times), statistics.median(nsis.times))))
+        rows.append((f"silent install {name}: minimum", f"{min(ours.times):.3f} s", f"{min(nsis.times):.3f} s",
+                     ratio(min(ours.times), min(nsis.times))))
+        rows.append((f"peak private memory apart from the image, install {name}", mib(ours.memory.get("private", 0)),
+                     mib(nsis.memory.get("private", 0)),
+                     ratio(ours.memory.get("private", 0), nsis.memory.get("private", 0))))
+        rows.append((f"peak private memory in the image, install {name}", mib(ours.memory.get("image", 0)),
+                     mib(nsis.memory.get("image", 0)), ratio(ours.memory.get("image", 0), nsis.memory.get("image", 0))))
+        rows.append((f"peak resident memory, install {name}", mib(ours.memory.get("rss", 0)),
+                     mib(nsis.memory.get("rss", 0)), ratio(ours.memory.get("rss", 0), nsis.memory.get("rss", 0))))
+    stub = os.path.join("/usr/share/nsis/Stubs", "zlib-x86-unicode")
+    stub_size = os.path.getsize(stub) if os.path.exists(stub) else 0
+    rows.append(("engine.exe / NSIS stub (zlib)", f"{os.path.getsize(engine):,} B", f"{stub_size:,} B",
+                 ratio(os.path.getsize(engine), stub_size)))
+
+    print()
+    print(f"{'smoke run' if args.smoke else f'{runs} timed runs each'}, {os.cpu_count()} cores; "
+          "every installed tree checked byte for byte")
+    print()
+    print("| figure | ours | NSIS | ratio |")
+    print("|---|---|---|---|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+
+
+if __name__ == "__main__":
+    main()
