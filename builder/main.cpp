@@ -19,6 +19,7 @@
 #include "progress.h"
 #include "project_file.h"
 #include "self_path.h"
+#include "signing.h"
 #include "text_encoding.h"
 
 namespace fs = std::filesystem;
@@ -91,7 +92,7 @@ void CheckOutput(const fs::path& out, const Project& p, const fs::path& engine) 
 }
 
 int Build(const std::string& projectFile, const std::string& output, const std::string& engine, bool quiet,
-          const char* argv0) {
+          SigningOptions signing, const char* argv0) {
   LoadOptions options;
   options.sourceDateEpoch = SourceDateEpoch();
   Project project = LoadProject(fs::u8path(projectFile), options);
@@ -108,9 +109,36 @@ int Build(const std::string& projectFile, const std::string& output, const std::
       project.settings.uninstallerFileDate = FileDate::FromUnix(when);
     }
   }
+  if (signing.Wanted() && HasFlag(project.settings.productFlags, kFlagVerifyEngineImage)) {
+    // The engine's self-check covers the PE header, in which the signature's
+    // place is written: a signed installer would report code 40.
+    throw BuildError(project.file.u8string() + ": product.flags: \"verify-engine-image\" cannot be used with --sign, "
+                     "as signing changes the header that the engine checks (it would stop with code 40); remove the "
+                     "flag: the signature protects the engine instead");
+  }
+  if (signing.Wanted() && project.build.archiveAtEnd) {
+    // The engine finds an archive at the end by the file's end, after which
+    // the signature would stand (it would stop with code 46).
+    throw BuildError(project.file.u8string() + ": build.archive_at_end: a signed installer keeps its archive in the "
+                     "section, as the signature is added at the file's end (the engine would stop with code 46); "
+                     "remove archive_at_end = true");
+  }
   Progress progress(!quiet && StderrIsTerminal());
   BuildResult r = BuildInstaller(project, engineBytes, enginePath.u8string(), progress);
-  WriteAll(fs::u8path(output), r.installer);
+  if (signing.Wanted()) {
+    std::string unsignedFile = output + ".unsigned";
+    WriteAll(fs::u8path(unsignedFile), r.installer);
+    signing.description = Cp1252ToUtf8(project.settings.productName);
+    try {
+      SignInstaller(unsignedFile, output, signing);
+    } catch (...) {
+      std::remove(unsignedFile.c_str());
+      throw;
+    }
+    std::remove(unsignedFile.c_str());
+  } else {
+    WriteAll(fs::u8path(output), r.installer);
+  }
   if (!quiet) {
     std::printf("%s: %zu files, %zu bytes (settings %zu, archive %zu in %zu blocks)\n", output.c_str(),
                 project.files.size(), r.installer.size(), r.settingsStored, r.archiveBytes, r.blocks);
@@ -316,6 +344,12 @@ int main(int argc, char** argv) {
                     "the engine to carry the package (default: engine.exe beside psbuild, or "
                     "../share/parnassel-setup/engine.exe)");
   build->add_flag("-q,--quiet", quiet, "no progress line, no summary");
+  SigningOptions signing;
+  build->add_option("--sign", signing.key,
+                    "sign with Authenticode (osslsigncode): a PKCS#12 file (.p12, .pfx) or a PEM private key");
+  build->add_option("--sign-cert", signing.certificate, "with a PEM key: its certificate chain (PEM)");
+  build->add_option("--sign-password-file", signing.passwordFile, "a file holding the key's password");
+  build->add_option("--timestamp", signing.timestampUrl, "an RFC 3161 time-stamping server's URL");
 
   std::string file;
   bool json = false;
@@ -388,7 +422,12 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    if (*build) return Build(project, output, engine, quiet, argv[0]);
+    if (*build) {
+      if (!signing.Wanted() && (!signing.certificate.empty() || !signing.passwordFile.empty() || !signing.timestampUrl.empty())) {
+        return CommandLineError("--sign-cert, --sign-password-file and --timestamp need --sign KEY", "build");
+      }
+      return Build(project, output, engine, quiet, signing, argv[0]);
+    }
     if (*inspect) return Inspect(file, json);
     if (*extract) return Extract(file, dir);
     if (*verify) return Verify(file);
