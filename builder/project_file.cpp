@@ -788,475 +788,475 @@ void LoadRegistry(Loader& l, Table& top) {
   auto entries = top.TableArray("registry");
   for (size_t i = 0; i < entries.size(); ++i) {
     l.Part([&] {
-    Table t(l, *entries[i], Index("registry", i), "registry");
-    std::string key = t.Text("key");
-    if (key.empty()) t.Fail("key", "a registry line needs a key");
-    if (!KnownRegistryRoot(key)) {
-      t.Fail("key", "\"" + key + "\" must begin with a root: \\HKLM\\, \\HKCU\\, \\HKCR\\, \\HKU\\, \\HKCC\\, \\HKDD\\ or \\HKAU\\");
+      Table t(l, *entries[i], Index("registry", i), "registry");
+      std::string key = t.Text("key");
+      if (key.empty()) t.Fail("key", "a registry line needs a key");
+      if (!KnownRegistryRoot(key)) {
+        t.Fail("key", "\"" + key + "\" must begin with a root: \\HKLM\\, \\HKCU\\, \\HKCR\\, \\HKU\\, \\HKCC\\, \\HKDD\\ or \\HKAU\\");
+      }
+      if (!t.Has("value") && !t.Has("type") && !t.Has("data")) {
+        t.Bool("install", true);
+        t.Bool("keep", false);
+        s.registryLines += RegistryField(key) + "\r\n";
+        return;
+      }
+      std::string name = t.Text("value");
+      int type = t.Enum("type", RegistryTypeNames(), 1);
+      std::string data = t.Text("data");
+      if (type == 4 || type == 11) {
+        bool ok = !data.empty();
+        for (size_t k = 0; k < data.size(); ++k) {
+          if (!std::isdigit(uint8_t(data[k])) && !(k == 0 && data[k] == '-' && type == 4 && data.size() > 1)) ok = false;
+        }
+        if (!ok) t.Fail("data", "a " + std::string(type == 4 ? "dword" : "qword") + " value is a decimal number");
+      }
+      if (type == 3) {
+        std::string hex;
+        for (char c : data) {
+          if (c != ' ') hex += c;
+        }
+        if (hex.size() % 2 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uint8_t(c)); })) {
+          t.Fail("data", "binary data is an even number of hexadecimal digits (blanks allowed)");
+        }
+      }
+      bool install = t.Bool("install", true);
+      bool keep = t.Bool("keep", false);
+      s.registryLines += RegistryField(key) + "," + RegistryField(name) + "," + std::to_string(type) + "," +
+                         RegistryField(data) + "," + (install ? "1" : "0") + "," + (keep ? "1" : "0") + "\r\n";
+        });
     }
-    if (!t.Has("value") && !t.Has("type") && !t.Has("data")) {
-      t.Bool("install", true);
-      t.Bool("keep", false);
-      s.registryLines += RegistryField(key) + "\r\n";
+    if (top.Has("registry_text")) s.registryLines += top.Text("registry_text");
+  }
+
+  void LoadLists(Loader& l, Table& top) {
+    Settings& s = l.project.settings;
+    auto uv = top.TableArray("uninstall_value");
+    for (size_t i = 0; i < uv.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *uv[i], Index("uninstall_value", i), "uninstall_value");
+      UninstallValue v;
+      v.name = t.Text("name");
+      if (v.name.empty()) t.Fail("name", "an uninstall-key value needs a name");
+      v.type = uint8_t(t.Enum("type", RegistryTypeNames(), 1));
+      v.data = t.Text("data");
+      s.uninstallValues.push_back(v);
+        });
+    }
+    if (s.uninstallValues.size() > size_t(kMaxUninstallValues)) {
+      top.Fail("uninstall_value", std::to_string(s.uninstallValues.size()) + " entries are more than the 1000 the installer accepts");
+    }
+
+    auto sc = top.TableArray("shortcut");
+    for (size_t i = 0; i < sc.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *sc[i], Index("shortcut", i), "shortcut");
+      Shortcut c;
+      c.target = t.PathT("target");
+      if (c.target.empty()) t.Fail("target", "a shortcut needs a target");
+      c.name = t.Utf8("name");  // stored as UTF-8
+      c.icon = t.PathT("icon");
+      c.arguments = t.Text("arguments");
+      c.workingDir = t.PathT("working_dir");
+      c.desktop = t.Bool("desktop", false);
+      c.startMenu = t.Bool("start_menu", false);
+      c.startup = t.Bool("startup", false);
+      c.extraFolder = t.PathT("folder");
+      static const NameTable states = {{"normal", 0, ""}, {"minimized", 1, ""}, {"maximized", 2, ""}};
+      c.windowState = uint8_t(t.Enum("window", states, 0, false));
+      c.keep = t.Bool("keep", false);
+      s.shortcuts.push_back(c);
+        });
+    }
+    if (s.shortcuts.size() > size_t(kMaxShortcuts)) {
+      top.Fail("shortcut", std::to_string(s.shortcuts.size()) + " shortcuts are more than the 1000 the installer accepts");
+    }
+
+    auto as = top.TableArray("association");
+    for (size_t i = 0; i < as.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *as[i], Index("association", i), "association");
+      Association a;
+      a.flags = t.Bool("default_verb", false) ? 1 : 0;
+      a.extension = t.Text("extension");
+      if (a.extension.empty()) t.Fail("extension", "an association needs an extension; write extension = \".abc\"");
+      if (a.extension[0] != '.') t.Report("extension", "\"" + a.extension + "\" needs its dot; write \"." + a.extension + "\"");
+      a.fileType = t.Text("file_type");
+      a.description = t.Text("description");
+      a.verb = t.Text("verb", "open");
+      a.verbLabel = t.Text("verb_label");
+      a.command = t.Text("command");
+      a.language = t.Text("language");
+      a.defaultIcon = t.Text("icon");
+      s.associations.push_back(a);
+        });
+    }
+    if (s.associations.size() > size_t(kMaxAssociations)) {
+      top.Fail("association", std::to_string(s.associations.size()) + " associations are more than the 1000 the installer accepts");
+    }
+
+    auto ds = top.TableArray("delete");
+    for (size_t i = 0; i < ds.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *ds[i], Index("delete", i), "delete");
+      Deletion d;
+      d.path = t.PathT("path");
+      if (d.path.empty()) t.Fail("path", "a deletion needs a path");
+      if (d.path == kDeletionListEnd) t.Fail("path", "this path is the list's end mark and cannot be a deletion");
+      static const NameTable conds = {{"always", 0, ""},    {"date-is", 1, ""},     {"date-from", 2, ""},
+                                      {"date-until", 3, ""}, {"size-is", 4, ""},     {"size-at-least", 5, ""},
+                                      {"size-at-most", 6, ""}};
+      d.condition = uint8_t(t.Enum("condition", conds, 0, false));
+      if (d.condition >= 1 && d.condition <= 3) {
+        bool given = false;
+        FileDate v = t.Date("value", &given);
+        if (!given || !v.HasDate()) t.Fail("value", "a date condition needs a date, such as 2024-05-01 or 2024-05-01T12:00:00");
+        char buf[64];
+        // Year first, so the engine reads it the same way in every locale.
+        if (v.HasTime()) {
+          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", int(v.year), int(v.month), int(v.day),
+                        int(v.hour), int(v.minute), int(v.second));
+        } else {
+          std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", int(v.year), int(v.month), int(v.day));
+        }
+        if (v.year < 1001) t.Fail("value", "the year must be written with four digits");
+        d.value = buf;
+      } else if (d.condition >= 4) {
+        d.value = std::to_string(t.Int("value", 0, -0x80000000LL, 0x7FFFFFFF));
+        if (!t.Has("value")) t.Fail("value", "a size condition needs a size in bytes");
+      } else if (t.Has("value")) {
+        t.Fail("value", "the condition \"always\" takes no value");
+      }
+      std::vector<std::string> when = t.StringList("when");
+      if (when.empty()) when = {"install"};
+      for (const std::string& w : when) {
+        if (w == "install") d.flags |= 4;
+        else if (w == "uninstall") d.flags |= 8;
+        else t.Fail("when", "\"" + w + "\" is not known; use install, uninstall or both");
+      }
+      if (t.Bool("at_restart", false)) d.flags |= 1;
+      if (t.Bool("at_restart_on_failure", false)) d.flags |= 2;
+      s.deletions.push_back(d);
+        });
+    }
+    if (s.deletions.size() > size_t(kMaxDeletions)) {
+      top.Fail("delete", std::to_string(s.deletions.size()) + " deletions are more than the 1001 the installer accepts");
+    }
+
+    auto cs = top.TableArray("close");
+    for (size_t i = 0; i < cs.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *cs[i], Index("close", i), "close");
+      ClosingProgram p;
+      p.windowClass = t.Text("class");
+      if (p.windowClass == kProgramListEnd) t.Fail("class", "this class is the list's end mark and cannot be used");
+      p.windowTitle = t.Text("title");
+      p.displayName = t.Text("name");
+      static const NameTable actions = {{"close", 0, ""}, {"quit", 1, ""}, {"ask", 2, ""}};
+      p.action = uint8_t(t.Enum("action", actions, 0, false));
+      std::vector<std::string> when = t.StringList("when");
+      if (when.empty()) when = {"install"};
+      p.when = 0;
+      for (const std::string& w : when) {
+        if (w == "install") p.when |= 1;
+        else if (w == "uninstall") p.when |= 2;
+        else t.Fail("when", "\"" + w + "\" is not known; use install, uninstall or both");
+      }
+      s.programsToClose.push_back(p);
+        });
+    }
+    if (s.programsToClose.size() > size_t(kMaxProgramsToClose)) {
+      top.Fail("close", std::to_string(s.programsToClose.size()) + " programs to close are more than the 1000 the installer accepts");
+    }
+
+    auto fw = top.TableArray("firewall");
+    for (size_t i = 0; i < fw.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *fw[i], Index("firewall", i), "firewall");
+      std::string target = t.PathT("target");
+      if (target.empty()) t.Fail("target", "a firewall exception needs a port number or a program path");
+      NoSeparator(t, "target", target, ";\r\n");
+      std::string name = t.Text("name");
+      NoSeparator(t, "name", name, ";\r\n");
+      bool port = std::all_of(target.begin(), target.end(), [](char c) { return std::isdigit(uint8_t(c)); });
+      uint32_t proto = 0;
+      for (const std::string& p : t.StringList("protocols")) {
+        if (p == "tcp") proto |= 1;
+        else if (p == "udp") proto |= 2;
+        else t.Fail("protocols", "\"" + p + "\" is not known; use tcp, udp or both");
+      }
+      if (port && proto == 0) t.Fail("protocols", "a port exception needs protocols = [\"tcp\"], [\"udp\"] or both");
+      if (!port && proto != 0) t.Fail("protocols", "protocols apply to ports only, not to programs");
+      bool keep = t.Bool("keep", false);
+      if (!s.firewallEntries.empty()) s.firewallEntries += "\r\n";
+      s.firewallEntries += target + ";" + name + ";" + (port ? std::to_string(proto) : "") + ";" + (keep ? "1" : "0");
+        });
+    }
+  }
+
+  void LoadNotify(Loader& l, Table& t) {
+    Settings& s = l.project.settings;
+    s.notifyInstall = t.Text("install");
+    s.notifyUpgrade = t.Text("upgrade");
+    s.notifyDowngrade = t.Text("downgrade");
+    s.notifyReinstall = t.Text("reinstall");
+    s.notifyUninstall = t.Text("uninstall");
+  }
+
+  void LoadLanguages(Loader& l, Table& top) {
+    auto langs = top.TableArray("language");
+    std::vector<std::string> english(static_cast<size_t>(EnglishMessageCount()));
+    for (const auto& m : EnglishMessages()) english[size_t(m.number)] = m.text;
+    if (langs.empty()) {
+      l.project.languages.push_back({"English", english});
       return;
     }
-    std::string name = t.Text("value");
-    int type = t.Enum("type", RegistryTypeNames(), 1);
-    std::string data = t.Text("data");
-    if (type == 4 || type == 11) {
-      bool ok = !data.empty();
-      for (size_t k = 0; k < data.size(); ++k) {
-        if (!std::isdigit(uint8_t(data[k])) && !(k == 0 && data[k] == '-' && type == 4 && data.size() > 1)) ok = false;
-      }
-      if (!ok) t.Fail("data", "a " + std::string(type == 4 ? "dword" : "qword") + " value is a decimal number");
+    if (langs.size() > size_t(kMaxLanguages)) {
+      top.Fail("language", std::to_string(langs.size()) + " languages are more than the 200 the installer accepts");
     }
-    if (type == 3) {
-      std::string hex;
-      for (char c : data) {
-        if (c != ' ') hex += c;
-      }
-      if (hex.size() % 2 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(uint8_t(c)); })) {
-        t.Fail("data", "binary data is an even number of hexadecimal digits (blanks allowed)");
-      }
-    }
-    bool install = t.Bool("install", true);
-    bool keep = t.Bool("keep", false);
-    s.registryLines += RegistryField(key) + "," + RegistryField(name) + "," + std::to_string(type) + "," +
-                       RegistryField(data) + "," + (install ? "1" : "0") + "," + (keep ? "1" : "0") + "\r\n";
-      });
-  }
-  if (top.Has("registry_text")) s.registryLines += top.Text("registry_text");
-}
-
-void LoadLists(Loader& l, Table& top) {
-  Settings& s = l.project.settings;
-  auto uv = top.TableArray("uninstall_value");
-  for (size_t i = 0; i < uv.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *uv[i], Index("uninstall_value", i), "uninstall_value");
-    UninstallValue v;
-    v.name = t.Text("name");
-    if (v.name.empty()) t.Fail("name", "an uninstall-key value needs a name");
-    v.type = uint8_t(t.Enum("type", RegistryTypeNames(), 1));
-    v.data = t.Text("data");
-    s.uninstallValues.push_back(v);
-      });
-  }
-  if (s.uninstallValues.size() > size_t(kMaxUninstallValues)) {
-    top.Fail("uninstall_value", std::to_string(s.uninstallValues.size()) + " entries are more than the 1000 the installer accepts");
-  }
-
-  auto sc = top.TableArray("shortcut");
-  for (size_t i = 0; i < sc.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *sc[i], Index("shortcut", i), "shortcut");
-    Shortcut c;
-    c.target = t.PathT("target");
-    if (c.target.empty()) t.Fail("target", "a shortcut needs a target");
-    c.name = t.Utf8("name");  // stored as UTF-8
-    c.icon = t.PathT("icon");
-    c.arguments = t.Text("arguments");
-    c.workingDir = t.PathT("working_dir");
-    c.desktop = t.Bool("desktop", false);
-    c.startMenu = t.Bool("start_menu", false);
-    c.startup = t.Bool("startup", false);
-    c.extraFolder = t.PathT("folder");
-    static const NameTable states = {{"normal", 0, ""}, {"minimized", 1, ""}, {"maximized", 2, ""}};
-    c.windowState = uint8_t(t.Enum("window", states, 0, false));
-    c.keep = t.Bool("keep", false);
-    s.shortcuts.push_back(c);
-      });
-  }
-  if (s.shortcuts.size() > size_t(kMaxShortcuts)) {
-    top.Fail("shortcut", std::to_string(s.shortcuts.size()) + " shortcuts are more than the 1000 the installer accepts");
-  }
-
-  auto as = top.TableArray("association");
-  for (size_t i = 0; i < as.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *as[i], Index("association", i), "association");
-    Association a;
-    a.flags = t.Bool("default_verb", false) ? 1 : 0;
-    a.extension = t.Text("extension");
-    if (a.extension.empty()) t.Fail("extension", "an association needs an extension; write extension = \".abc\"");
-    if (a.extension[0] != '.') t.Report("extension", "\"" + a.extension + "\" needs its dot; write \"." + a.extension + "\"");
-    a.fileType = t.Text("file_type");
-    a.description = t.Text("description");
-    a.verb = t.Text("verb", "open");
-    a.verbLabel = t.Text("verb_label");
-    a.command = t.Text("command");
-    a.language = t.Text("language");
-    a.defaultIcon = t.Text("icon");
-    s.associations.push_back(a);
-      });
-  }
-  if (s.associations.size() > size_t(kMaxAssociations)) {
-    top.Fail("association", std::to_string(s.associations.size()) + " associations are more than the 1000 the installer accepts");
-  }
-
-  auto ds = top.TableArray("delete");
-  for (size_t i = 0; i < ds.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *ds[i], Index("delete", i), "delete");
-    Deletion d;
-    d.path = t.PathT("path");
-    if (d.path.empty()) t.Fail("path", "a deletion needs a path");
-    if (d.path == kDeletionListEnd) t.Fail("path", "this path is the list's end mark and cannot be a deletion");
-    static const NameTable conds = {{"always", 0, ""},    {"date-is", 1, ""},     {"date-from", 2, ""},
-                                    {"date-until", 3, ""}, {"size-is", 4, ""},     {"size-at-least", 5, ""},
-                                    {"size-at-most", 6, ""}};
-    d.condition = uint8_t(t.Enum("condition", conds, 0, false));
-    if (d.condition >= 1 && d.condition <= 3) {
-      bool given = false;
-      FileDate v = t.Date("value", &given);
-      if (!given || !v.HasDate()) t.Fail("value", "a date condition needs a date, such as 2024-05-01 or 2024-05-01T12:00:00");
-      char buf[64];
-      // Year first, so the engine reads it the same way in every locale.
-      if (v.HasTime()) {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", int(v.year), int(v.month), int(v.day),
-                      int(v.hour), int(v.minute), int(v.second));
-      } else {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", int(v.year), int(v.month), int(v.day));
-      }
-      if (v.year < 1001) t.Fail("value", "the year must be written with four digits");
-      d.value = buf;
-    } else if (d.condition >= 4) {
-      d.value = std::to_string(t.Int("value", 0, -0x80000000LL, 0x7FFFFFFF));
-      if (!t.Has("value")) t.Fail("value", "a size condition needs a size in bytes");
-    } else if (t.Has("value")) {
-      t.Fail("value", "the condition \"always\" takes no value");
-    }
-    std::vector<std::string> when = t.StringList("when");
-    if (when.empty()) when = {"install"};
-    for (const std::string& w : when) {
-      if (w == "install") d.flags |= 4;
-      else if (w == "uninstall") d.flags |= 8;
-      else t.Fail("when", "\"" + w + "\" is not known; use install, uninstall or both");
-    }
-    if (t.Bool("at_restart", false)) d.flags |= 1;
-    if (t.Bool("at_restart_on_failure", false)) d.flags |= 2;
-    s.deletions.push_back(d);
-      });
-  }
-  if (s.deletions.size() > size_t(kMaxDeletions)) {
-    top.Fail("delete", std::to_string(s.deletions.size()) + " deletions are more than the 1001 the installer accepts");
-  }
-
-  auto cs = top.TableArray("close");
-  for (size_t i = 0; i < cs.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *cs[i], Index("close", i), "close");
-    ClosingProgram p;
-    p.windowClass = t.Text("class");
-    if (p.windowClass == kProgramListEnd) t.Fail("class", "this class is the list's end mark and cannot be used");
-    p.windowTitle = t.Text("title");
-    p.displayName = t.Text("name");
-    static const NameTable actions = {{"close", 0, ""}, {"quit", 1, ""}, {"ask", 2, ""}};
-    p.action = uint8_t(t.Enum("action", actions, 0, false));
-    std::vector<std::string> when = t.StringList("when");
-    if (when.empty()) when = {"install"};
-    p.when = 0;
-    for (const std::string& w : when) {
-      if (w == "install") p.when |= 1;
-      else if (w == "uninstall") p.when |= 2;
-      else t.Fail("when", "\"" + w + "\" is not known; use install, uninstall or both");
-    }
-    s.programsToClose.push_back(p);
-      });
-  }
-  if (s.programsToClose.size() > size_t(kMaxProgramsToClose)) {
-    top.Fail("close", std::to_string(s.programsToClose.size()) + " programs to close are more than the 1000 the installer accepts");
-  }
-
-  auto fw = top.TableArray("firewall");
-  for (size_t i = 0; i < fw.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *fw[i], Index("firewall", i), "firewall");
-    std::string target = t.PathT("target");
-    if (target.empty()) t.Fail("target", "a firewall exception needs a port number or a program path");
-    NoSeparator(t, "target", target, ";\r\n");
-    std::string name = t.Text("name");
-    NoSeparator(t, "name", name, ";\r\n");
-    bool port = std::all_of(target.begin(), target.end(), [](char c) { return std::isdigit(uint8_t(c)); });
-    uint32_t proto = 0;
-    for (const std::string& p : t.StringList("protocols")) {
-      if (p == "tcp") proto |= 1;
-      else if (p == "udp") proto |= 2;
-      else t.Fail("protocols", "\"" + p + "\" is not known; use tcp, udp or both");
-    }
-    if (port && proto == 0) t.Fail("protocols", "a port exception needs protocols = [\"tcp\"], [\"udp\"] or both");
-    if (!port && proto != 0) t.Fail("protocols", "protocols apply to ports only, not to programs");
-    bool keep = t.Bool("keep", false);
-    if (!s.firewallEntries.empty()) s.firewallEntries += "\r\n";
-    s.firewallEntries += target + ";" + name + ";" + (port ? std::to_string(proto) : "") + ";" + (keep ? "1" : "0");
-      });
-  }
-}
-
-void LoadNotify(Loader& l, Table& t) {
-  Settings& s = l.project.settings;
-  s.notifyInstall = t.Text("install");
-  s.notifyUpgrade = t.Text("upgrade");
-  s.notifyDowngrade = t.Text("downgrade");
-  s.notifyReinstall = t.Text("reinstall");
-  s.notifyUninstall = t.Text("uninstall");
-}
-
-void LoadLanguages(Loader& l, Table& top) {
-  auto langs = top.TableArray("language");
-  std::vector<std::string> english(static_cast<size_t>(EnglishMessageCount()));
-  for (const auto& m : EnglishMessages()) english[size_t(m.number)] = m.text;
-  if (langs.empty()) {
-    l.project.languages.push_back({"English", english});
-    return;
-  }
-  if (langs.size() > size_t(kMaxLanguages)) {
-    top.Fail("language", std::to_string(langs.size()) + " languages are more than the 200 the installer accepts");
-  }
-  for (size_t i = 0; i < langs.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *langs[i], Index("language", i), "language");
-    Language lang;
-    lang.name = t.Text("name");
-    if (lang.name.empty()) t.Fail("name", "a language needs a name, for example \"English\" or \"Deutsch\"");
-    bool fallback = t.Bool("english_fallback", true);
-    lang.messages = fallback ? english : std::vector<std::string>(english.size());
-    if (const toml::table* mt = t.SubTable("messages")) {
-      std::string field = t.Field("messages");
-      l.translations.emplace_back(LineOf(mt), field, std::set<int>(), fallback);
-      std::set<int>& given = std::get<2>(l.translations.back());
-      for (const auto& [k, v] : *mt) {
-        std::string key(k.str());
-        int n = -1;
-        if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return std::isdigit(uint8_t(c)); })) {
-          n = key.size() > 5 ? kMaxMessages : std::stoi(key);
-          if (n >= kMaxMessages) {
-            t.ReportAt(&v, field + "." + key, "message numbers go from 0 to 9999");
+    for (size_t i = 0; i < langs.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *langs[i], Index("language", i), "language");
+      Language lang;
+      lang.name = t.Text("name");
+      if (lang.name.empty()) t.Fail("name", "a language needs a name, for example \"English\" or \"Deutsch\"");
+      bool fallback = t.Bool("english_fallback", true);
+      lang.messages = fallback ? english : std::vector<std::string>(english.size());
+      if (const toml::table* mt = t.SubTable("messages")) {
+        std::string field = t.Field("messages");
+        l.translations.emplace_back(LineOf(mt), field, std::set<int>(), fallback);
+        std::set<int>& given = std::get<2>(l.translations.back());
+        for (const auto& [k, v] : *mt) {
+          std::string key(k.str());
+          int n = -1;
+          if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return std::isdigit(uint8_t(c)); })) {
+            n = key.size() > 5 ? kMaxMessages : std::stoi(key);
+            if (n >= kMaxMessages) {
+              t.ReportAt(&v, field + "." + key, "message numbers go from 0 to 9999");
+              continue;
+            }
+          } else {
+            n = MessageNumberOfId(key);
+            if (n < 0) {
+              t.ReportAt(&v, field + "." + key, "is not a message name; psbuild names lists them" + NearestMessage(key));
+              continue;
+            }
+          }
+          auto text = v.value<std::string>();
+          if (!v.is_string() || !text) {
+            t.ReportAt(&v, field + "." + key, "must be a text in quotes");
             continue;
           }
+          if (text->find('\0') != std::string::npos) {
+            t.ReportAt(&v, field + "." + key, "a text cannot hold a NUL character");
+            continue;
+          }
+          auto cp = Utf8ToCp1252(*text);
+          if (!cp) {
+            t.ReportAt(&v, field + "." + key, "holds a character that code page 1252 cannot show; use Western European letters only");
+            continue;
+          }
+          if (const MessageInfo* info = MessageByNumber(n)) {
+            std::string want = FormatSignature(info->text);
+            if (!want.empty() && FormatSignature(*cp) != want) {
+              t.ReportAt(&v, field + "." + key, "the installer fills this message with \"" + want +
+                                                   "\"; the text must use exactly these conversions, in this order");
+            }
+          }
+          given.insert(n);
+          if (size_t(n) >= lang.messages.size()) lang.messages.resize(size_t(n) + 1);
+          lang.messages[size_t(n)] = *cp;
+        }
+      }
+      l.project.languages.push_back(std::move(lang));
+        });
+    }
+    size_t m = 0;
+    for (const auto& lang : l.project.languages) m = std::max(m, lang.messages.size());
+    for (auto& lang : l.project.languages) lang.messages.resize(m);
+  }
+
+  void LoadBuild(Loader& l, Table& t) {
+    BuildOptions& b = l.project.build;
+    b.compress = t.Bool("compression", true);
+    b.level = int(t.Int("level", 9, 1, 9));
+    if (!b.compress && t.Has("level")) t.Warn("level", "has no effect with compression = false; remove it or switch compression on");
+    b.blowfish = t.Bool("blowfish", false);
+    std::string key = t.Utf8("blowfish_key");
+    if (!key.empty()) {
+      if (key.size() != 16 || !std::all_of(key.begin(), key.end(), [](char c) { return std::isxdigit(uint8_t(c)); })) {
+        t.Fail("blowfish_key", "the key is 16 hexadecimal digits (8 bytes)");
+      }
+      for (int i = 0; i < 8; ++i) b.key[i] = uint8_t(std::stoul(key.substr(size_t(i) * 2, 2), nullptr, 16));
+      b.keyGiven = true;
+      if (!b.blowfish) t.Fail("blowfish_key", "a key is given but blowfish is not switched on");
+    }
+    b.blockSize = uint32_t(t.Int("block_size", 1 << 20, 4096, 256 << 20));
+    b.archiveAtEnd = t.Bool("archive_at_end", false);
+  }
+
+  void LoadFiles(Loader& l, Table& top) {
+    auto entries = top.TableArray("files");
+    std::map<std::string, std::string> seen;  // package target -> origin
+    for (size_t i = 0; i < entries.size(); ++i) {
+      l.Part([&] {
+      Table t(l, *entries[i], Index("files", i), "files");
+      std::string origin = l.file + ":" + std::to_string(t.Line());
+      std::vector<std::string> patterns = t.StringList("source", true);
+      // Destination names are written with "\\"; sources may be too, on every host.
+      for (std::string& p : patterns) std::replace(p.begin(), p.end(), '\\', '/');
+      if (patterns.empty()) t.Fail("source", "a files entry needs a source: a file name or a pattern such as \"bin/*.dll\"");
+      std::string name = t.Utf8("name");
+      std::string folder = t.Utf8("folder");
+      CheckRelativeName(t, "name", name, "the installation folder");
+      CheckRelativeName(t, "folder", folder, "the installation folder");
+      bool optional = t.Bool("optional", false);
+      FileEntry proto;
+      proto.kind = uint32_t(t.Enum("kind", FileKindNames(), 0, false));
+      for (const std::string& f : t.StringList("flags")) {
+        int bit = FindName(FileFlagNames(), f);
+        if (bit < 0) t.Report("flags", "\"" + f + "\" is not a file flag; use: " + NameList(FileFlagNames()));
+        else proto.flags |= 1u << bit;
+      }
+      proto.flags |= uint32_t(t.Enum("overwrite", OverwriteRuleNames(), 0, false)) << 2;
+      if (t.Has("attributes")) {
+        proto.attributes = 0;
+        for (const std::string& a : t.StringList("attributes")) {
+          int m = FindName(AttributeNames(), a);
+          if (m < 0) t.Report("attributes", "\"" + a + "\" is not an attribute; use: " + NameList(AttributeNames()));
+          else proto.attributes |= uint32_t(m);
+        }
+      }
+      bool dateGiven = false;
+      FileDate date = t.Date("date", &dateGiven);
+      proto.destination = t.PathT("destination");
+      CheckDestination(t, PathTextToUtf8(proto.destination));
+      proto.icon = t.PathT("icon");
+      proto.arguments = t.Text("arguments");
+      proto.workingDir = t.PathT("working_dir");
+      proto.uiLevel = uint32_t(t.Int("ui_level", 5, 0, 0xFFFFFFFFLL));
+      std::string shortcutName = t.Utf8("shortcut_name");
+      std::string fontName = t.Utf8("font_name");
+      std::string appletName = t.Utf8("applet_name");
+      // The version is compared with the file's version resource, whose four
+      // numbers have 16 bits each.
+      std::string version = t.Version("version", 0xFFFF);
+      const uint32_t k = proto.kind;
+      bool shortcutKind = k == 0 || k == 5;
+      if (!shortcutName.empty() && !shortcutKind) t.Fail("shortcut_name", "only ordinary and startup files have a shortcut name");
+      if (!fontName.empty() && k != 4) t.Fail("font_name", "only fonts have a font name");
+      if (!appletName.empty() && k != 12) t.Fail("applet_name", "only applets have an applet name");
+      if (!version.empty() && !(k >= 6 && k <= 9)) t.Fail("version", "only system, com-server, type-library and versioned files carry a version");
+      if ((proto.flags & kFileFlagIconMask) && k != 0) t.Fail("flags", "file shortcuts are made for ordinary files only");
+      if (t.Has("ui_level") && k != kFileMsiPackage) t.Fail("ui_level", "only installer packages have a user-interface level");
+      if (!proto.icon.empty() && !(proto.flags & kFileFlagIconMask)) {
+        t.Fail("icon", "an icon is stored only with the desktop-shortcut or start-menu-shortcut flag; add one to flags");
+      }
+      if (!shortcutName.empty() && k == kFileOrdinary && !(proto.flags & kFileFlagIconMask)) {
+        t.Warn("shortcut_name", "has no effect without the flag \"desktop-shortcut\" or \"start-menu-shortcut\"; add one to flags");
+      }
+
+      std::vector<GlobMatch> matches;
+      for (const std::string& p : patterns) {
+        std::string err;
+        std::vector<GlobMatch> m = ExpandGlob(l.dir, p, &err);
+        if (!err.empty()) t.Fail("source", err);
+        if (m.empty() && !optional) {
+          t.Fail("source", IsGlobPattern(p) ? "no file matches \"" + p + "\" (add optional = true to allow that)"
+                                            : "the file \"" + l.Resolve(p).u8string() + "\" does not exist");
+        }
+        matches.insert(matches.end(), m.begin(), m.end());
+      }
+      if (!name.empty() && (matches.size() != 1 || IsGlobPattern(patterns[0]))) {
+        t.Fail("name", "a name can be given only for a single source file, not for a pattern");
+      }
+      for (const GlobMatch& m : matches) {
+        FileEntry e = proto;
+        e.source = m.path;
+        e.origin = origin;
+        std::string rel = name.empty() ? m.relative : name;
+        if (!folder.empty()) rel = folder + "/" + rel;
+        std::replace(rel.begin(), rel.end(), '/', '\\');
+        while (!rel.empty() && rel.front() == '\\') rel.erase(0, 1);
+        if (rel.empty()) t.Fail("name", "the file name in the package is empty; write a name such as \"app.exe\"");
+        if (name.empty()) CheckRelativeName(t, "source", m.relative, "the installation folder", true);
+        e.name = PathText(rel);
+        std::error_code ec;
+        if (dateGiven) {
+          e.date = date;
         } else {
-          n = MessageNumberOfId(key);
-          if (n < 0) {
-            t.ReportAt(&v, field + "." + key, "is not a message name; psbuild names lists them" + NearestMessage(key));
-            continue;
+          std::optional<int64_t> unix = FileModifiedUnix(m.path);
+          if (!unix) t.Fail("source", "cannot read the date of \"" + m.path.u8string() + "\"");
+          int64_t when = *unix;
+          if (l.options.sourceDateEpoch && when > *l.options.sourceDateEpoch) when = *l.options.sourceDateEpoch;
+          e.date = FileDate::FromUnix(when);
+        }
+        std::string base = rel.substr(rel.find_last_of('\\') + 1);
+        if (shortcutKind) {
+          e.description = shortcutName;
+        } else if (k == kFileFont) {
+          e.description = fontName.empty() ? base.substr(0, base.find_last_of('.')) + " (TrueType)" : fontName;
+        } else if (k == kFileApplet) {
+          e.description = appletName;
+        } else if (k >= kFileSystem && k <= kFileVersioned) {
+          e.description = version;
+          if (e.description.empty()) {
+            std::optional<std::string> v = ReadPeFileVersion(m.path);
+            if (v && IsVersionText(*v)) e.description = *v;
           }
         }
-        auto text = v.value<std::string>();
-        if (!v.is_string() || !text) {
-          t.ReportAt(&v, field + "." + key, "must be a text in quotes");
-          continue;
+        if (e.description.find('\0') != std::string::npos) t.Fail("source", "a text cannot hold a NUL character");
+        int folderClass = k == kFileShared ? 1 : k == kFileFont ? 2 : (k >= kFileSystem && k <= kFileTypeLibrary) ? 3 : 0;
+        std::string target = std::to_string(folderClass) + "|" + std::to_string(e.flags >> 6 & 1) + "|" +
+                             Lower(e.destination) + "|" + Lower(e.name);
+        auto [it, fresh] = seen.emplace(target, origin);
+        if (!fresh) {
+          t.Fail("source", "\"" + PathTextToUtf8(e.name) + "\" is already listed at " + it->second);
         }
-        if (text->find('\0') != std::string::npos) {
-          t.ReportAt(&v, field + "." + key, "a text cannot hold a NUL character");
-          continue;
+        uintmax_t size = fs::file_size(m.path, ec);
+        if (ec) t.Fail("source", "cannot read \"" + m.path.u8string() + "\"");
+        if (size > kMaxFileSize) {
+          t.Fail("source", "\"" + m.path.u8string() + "\" is larger than the 1 GiB a package file may have");
         }
-        auto cp = Utf8ToCp1252(*text);
-        if (!cp) {
-          t.ReportAt(&v, field + "." + key, "holds a character that code page 1252 cannot show; use Western European letters only");
-          continue;
-        }
-        if (const MessageInfo* info = MessageByNumber(n)) {
-          std::string want = FormatSignature(info->text);
-          if (!want.empty() && FormatSignature(*cp) != want) {
-            t.ReportAt(&v, field + "." + key, "the installer fills this message with \"" + want +
-                                                 "\"; the text must use exactly these conversions, in this order");
-          }
-        }
-        given.insert(n);
-        if (size_t(n) >= lang.messages.size()) lang.messages.resize(size_t(n) + 1);
-        lang.messages[size_t(n)] = *cp;
+        l.project.files.push_back(std::move(e));
       }
-    }
-    l.project.languages.push_back(std::move(lang));
-      });
-  }
-  size_t m = 0;
-  for (const auto& lang : l.project.languages) m = std::max(m, lang.messages.size());
-  for (auto& lang : l.project.languages) lang.messages.resize(m);
-}
-
-void LoadBuild(Loader& l, Table& t) {
-  BuildOptions& b = l.project.build;
-  b.compress = t.Bool("compression", true);
-  b.level = int(t.Int("level", 9, 1, 9));
-  if (!b.compress && t.Has("level")) t.Warn("level", "has no effect with compression = false; remove it or switch compression on");
-  b.blowfish = t.Bool("blowfish", false);
-  std::string key = t.Utf8("blowfish_key");
-  if (!key.empty()) {
-    if (key.size() != 16 || !std::all_of(key.begin(), key.end(), [](char c) { return std::isxdigit(uint8_t(c)); })) {
-      t.Fail("blowfish_key", "the key is 16 hexadecimal digits (8 bytes)");
-    }
-    for (int i = 0; i < 8; ++i) b.key[i] = uint8_t(std::stoul(key.substr(size_t(i) * 2, 2), nullptr, 16));
-    b.keyGiven = true;
-    if (!b.blowfish) t.Fail("blowfish_key", "a key is given but blowfish is not switched on");
-  }
-  b.blockSize = uint32_t(t.Int("block_size", 1 << 20, 4096, 256 << 20));
-  b.archiveAtEnd = t.Bool("archive_at_end", false);
-}
-
-void LoadFiles(Loader& l, Table& top) {
-  auto entries = top.TableArray("files");
-  std::map<std::string, std::string> seen;  // package target -> origin
-  for (size_t i = 0; i < entries.size(); ++i) {
-    l.Part([&] {
-    Table t(l, *entries[i], Index("files", i), "files");
-    std::string origin = l.file + ":" + std::to_string(t.Line());
-    std::vector<std::string> patterns = t.StringList("source", true);
-    // Destination names are written with "\\"; sources may be too, on every host.
-    for (std::string& p : patterns) std::replace(p.begin(), p.end(), '\\', '/');
-    if (patterns.empty()) t.Fail("source", "a files entry needs a source: a file name or a pattern such as \"bin/*.dll\"");
-    std::string name = t.Utf8("name");
-    std::string folder = t.Utf8("folder");
-    CheckRelativeName(t, "name", name, "the installation folder");
-    CheckRelativeName(t, "folder", folder, "the installation folder");
-    bool optional = t.Bool("optional", false);
-    FileEntry proto;
-    proto.kind = uint32_t(t.Enum("kind", FileKindNames(), 0, false));
-    for (const std::string& f : t.StringList("flags")) {
-      int bit = FindName(FileFlagNames(), f);
-      if (bit < 0) t.Report("flags", "\"" + f + "\" is not a file flag; use: " + NameList(FileFlagNames()));
-      else proto.flags |= 1u << bit;
-    }
-    proto.flags |= uint32_t(t.Enum("overwrite", OverwriteRuleNames(), 0, false)) << 2;
-    if (t.Has("attributes")) {
-      proto.attributes = 0;
-      for (const std::string& a : t.StringList("attributes")) {
-        int m = FindName(AttributeNames(), a);
-        if (m < 0) t.Report("attributes", "\"" + a + "\" is not an attribute; use: " + NameList(AttributeNames()));
-        else proto.attributes |= uint32_t(m);
-      }
-    }
-    bool dateGiven = false;
-    FileDate date = t.Date("date", &dateGiven);
-    proto.destination = t.PathT("destination");
-    CheckDestination(t, PathTextToUtf8(proto.destination));
-    proto.icon = t.PathT("icon");
-    proto.arguments = t.Text("arguments");
-    proto.workingDir = t.PathT("working_dir");
-    proto.uiLevel = uint32_t(t.Int("ui_level", 5, 0, 0xFFFFFFFFLL));
-    std::string shortcutName = t.Utf8("shortcut_name");
-    std::string fontName = t.Utf8("font_name");
-    std::string appletName = t.Utf8("applet_name");
-    // The version is compared with the file's version resource, whose four
-    // numbers have 16 bits each.
-    std::string version = t.Version("version", 0xFFFF);
-    const uint32_t k = proto.kind;
-    bool shortcutKind = k == 0 || k == 5;
-    if (!shortcutName.empty() && !shortcutKind) t.Fail("shortcut_name", "only ordinary and startup files have a shortcut name");
-    if (!fontName.empty() && k != 4) t.Fail("font_name", "only fonts have a font name");
-    if (!appletName.empty() && k != 12) t.Fail("applet_name", "only applets have an applet name");
-    if (!version.empty() && !(k >= 6 && k <= 9)) t.Fail("version", "only system, com-server, type-library and versioned files carry a version");
-    if ((proto.flags & kFileFlagIconMask) && k != 0) t.Fail("flags", "file shortcuts are made for ordinary files only");
-    if (t.Has("ui_level") && k != kFileMsiPackage) t.Fail("ui_level", "only installer packages have a user-interface level");
-    if (!proto.icon.empty() && !(proto.flags & kFileFlagIconMask)) {
-      t.Fail("icon", "an icon is stored only with the desktop-shortcut or start-menu-shortcut flag; add one to flags");
-    }
-    if (!shortcutName.empty() && k == kFileOrdinary && !(proto.flags & kFileFlagIconMask)) {
-      t.Warn("shortcut_name", "has no effect without the flag \"desktop-shortcut\" or \"start-menu-shortcut\"; add one to flags");
-    }
-
-    std::vector<GlobMatch> matches;
-    for (const std::string& p : patterns) {
-      std::string err;
-      std::vector<GlobMatch> m = ExpandGlob(l.dir, p, &err);
-      if (!err.empty()) t.Fail("source", err);
-      if (m.empty() && !optional) {
-        t.Fail("source", IsGlobPattern(p) ? "no file matches \"" + p + "\" (add optional = true to allow that)"
-                                          : "the file \"" + l.Resolve(p).u8string() + "\" does not exist");
-      }
-      matches.insert(matches.end(), m.begin(), m.end());
-    }
-    if (!name.empty() && (matches.size() != 1 || IsGlobPattern(patterns[0]))) {
-      t.Fail("name", "a name can be given only for a single source file, not for a pattern");
-    }
-    for (const GlobMatch& m : matches) {
-      FileEntry e = proto;
-      e.source = m.path;
-      e.origin = origin;
-      std::string rel = name.empty() ? m.relative : name;
-      if (!folder.empty()) rel = folder + "/" + rel;
-      std::replace(rel.begin(), rel.end(), '/', '\\');
-      while (!rel.empty() && rel.front() == '\\') rel.erase(0, 1);
-      if (rel.empty()) t.Fail("name", "the file name in the package is empty; write a name such as \"app.exe\"");
-      if (name.empty()) CheckRelativeName(t, "source", m.relative, "the installation folder", true);
-      e.name = PathText(rel);
-      std::error_code ec;
-      if (dateGiven) {
-        e.date = date;
-      } else {
-        std::optional<int64_t> unix = FileModifiedUnix(m.path);
-        if (!unix) t.Fail("source", "cannot read the date of \"" + m.path.u8string() + "\"");
-        int64_t when = *unix;
-        if (l.options.sourceDateEpoch && when > *l.options.sourceDateEpoch) when = *l.options.sourceDateEpoch;
-        e.date = FileDate::FromUnix(when);
-      }
-      std::string base = rel.substr(rel.find_last_of('\\') + 1);
-      if (shortcutKind) {
-        e.description = shortcutName;
-      } else if (k == kFileFont) {
-        e.description = fontName.empty() ? base.substr(0, base.find_last_of('.')) + " (TrueType)" : fontName;
-      } else if (k == kFileApplet) {
-        e.description = appletName;
-      } else if (k >= kFileSystem && k <= kFileVersioned) {
-        e.description = version;
-        if (e.description.empty()) {
-          std::optional<std::string> v = ReadPeFileVersion(m.path);
-          if (v && IsVersionText(*v)) e.description = *v;
-        }
-      }
-      if (e.description.find('\0') != std::string::npos) t.Fail("source", "a text cannot hold a NUL character");
-      int folderClass = k == kFileShared ? 1 : k == kFileFont ? 2 : (k >= kFileSystem && k <= kFileTypeLibrary) ? 3 : 0;
-      std::string target = std::to_string(folderClass) + "|" + std::to_string(e.flags >> 6 & 1) + "|" +
-                           Lower(e.destination) + "|" + Lower(e.name);
-      auto [it, fresh] = seen.emplace(target, origin);
-      if (!fresh) {
-        t.Fail("source", "\"" + PathTextToUtf8(e.name) + "\" is already listed at " + it->second);
-      }
-      uintmax_t size = fs::file_size(m.path, ec);
-      if (ec) t.Fail("source", "cannot read \"" + m.path.u8string() + "\"");
-      if (size > kMaxFileSize) {
-        t.Fail("source", "\"" + m.path.u8string() + "\" is larger than the 1 GiB a package file may have");
-      }
-      l.project.files.push_back(std::move(e));
-    }
-      });
-  }
-}
-
-void CheckTranslations(Loader& l) {
-  // A language that sets some messages but not all shows the rest in English.
-  for (const auto& [line, field, set, fallback] : l.translations) {
-    std::string missing;
-    int count = 0;
-    for (const auto& m : EnglishMessages()) {
-      if (set.count(m.number) || !*m.text) continue;
-      missing += std::string(count++ ? ", " : "") + m.id;
-    }
-    if (count) {
-      l.Warning(line, field, std::to_string(count) + " messages are not translated and " +
-                                 (fallback ? "show in English: " : "stay empty: ") + missing + "; add them to this table");
+        });
     }
   }
-}
 
-Project Load(Loader& l, const toml::table& root) {
-  Project& p = l.project;
-  Table top(l, root, "", "");
-  const toml::table* product = top.SubTable("product");
-  if (!product) {
-    l.Error(1, "product", "the project needs a [product] table with at least the product's name; write [product] and name = \"...\"");
-  } else {
-    l.Part([&] {
-      Table t(l, *product, "product", "product");
-      LoadProduct(l, t);
+  void CheckTranslations(Loader& l) {
+    // A language that sets some messages but not all shows the rest in English.
+    for (const auto& [line, field, set, fallback] : l.translations) {
+      std::string missing;
+      int count = 0;
+      for (const auto& m : EnglishMessages()) {
+        if (set.count(m.number) || !*m.text) continue;
+        missing += std::string(count++ ? ", " : "") + m.id;
+      }
+      if (count) {
+        l.Warning(line, field, std::to_string(count) + " messages are not translated and " +
+                                   (fallback ? "show in English: " : "stay empty: ") + missing + "; add them to this table");
+      }
+    }
+  }
+
+  Project Load(Loader& l, const toml::table& root) {
+    Project& p = l.project;
+    Table top(l, root, "", "");
+    const toml::table* product = top.SubTable("product");
+    if (!product) {
+      l.Error(1, "product", "the project needs a [product] table with at least the product's name; write [product] and name = \"...\"");
+    } else {
+      l.Part([&] {
+        Table t(l, *product, "product", "product");
+        LoadProduct(l, t);
     });
   }
   if (const toml::table* m = top.SubTable("master")) {
     l.Part([&] {
-      Table t(l, *m, "master", "master");
-      p.settings.masterKeyName = t.Text("key");
-      p.settings.masterDisplayName = t.Text("name");
-      p.settings.productFlags |= FlagMask(kFlagMasterProduct);
+        Table t(l, *m, "master", "master");
+        p.settings.masterKeyName = t.Text("key");
+        p.settings.masterDisplayName = t.Text("name");
+        p.settings.productFlags |= FlagMask(kFlagMasterProduct);
     });
   }
   struct Sub {

@@ -1,6 +1,8 @@
 // Reads a TOML project file into a Project. Every mistake that the engine
-// would later refuse as a corrupt package, and every input that is missing,
-// is a BuildError naming the file, the line and the field.
+// would later refuse as a corrupt package or that Windows would refuse as a
+// name, and every input that is missing, is a sentence naming the file, the
+// line and the field; all of them come at once, in file order, as
+// ProjectErrors. Settings without effect become the project's warnings.
 #pragma once
 #include <filesystem>
 #include <optional>

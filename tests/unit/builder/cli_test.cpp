@@ -9,6 +9,9 @@
 #include "fixtures.h"
 #include "file_time.h"
 #include "installer_reader.h"
+#include "package_writer.h"
+#include "progress.h"
+#include "project_file.h"
 
 namespace fs = std::filesystem;
 
@@ -204,6 +207,26 @@ TEST(Cli, ExtractRestoresDatesAndAttributes) {
   Outcome again = Psbuild("extract " + dir + "/setup.exe " + dir + "/out");
   EXPECT_EQ(again.code, 0) << again.out;
   fs::permissions(d.path() / "out/a.txt", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A package made elsewhere may name a file outside the target folder: extract
+// skips it, says so, counts only what it wrote and ends with 1.
+TEST(Cli, ExtractCountsSkippedFiles) {
+  ScratchDir d;
+  d.Write("a.txt", "alpha");
+  d.Write("b.txt", "beta");
+  Project p = LoadProjectText("[product]\nname = \"Tool\"\n[[files]]\nsource = \"a.txt\"\n[[files]]\nsource = \"b.txt\"\n",
+                              "p.toml", d.path(), LoadOptions{});
+  p.files[1].name = "..\\escape.txt";
+  Progress quiet(false);
+  d.WriteBytes("setup.exe", BuildInstaller(p, TinyEngine(), "engine.exe", quiet).installer);
+  std::string dir = d.path().string();
+  Outcome x = Psbuild("extract " + dir + "/setup.exe " + dir + "/out");
+  EXPECT_EQ(x.code, 1) << x.out;
+  EXPECT_NE(x.out.find("skipped \"../escape.txt\": it would land outside"), std::string::npos) << x.out;
+  EXPECT_NE(x.out.find("setup.exe: 1 file written to " + dir + "/out, 1 skipped"), std::string::npos) << x.out;
+  EXPECT_TRUE(fs::exists(d.path() / "out/a.txt"));
+  EXPECT_FALSE(fs::exists(d.path() / "escape.txt"));
 }
 
 // psbuild new gives a project that builds and verifies as it stands.
