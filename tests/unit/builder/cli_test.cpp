@@ -39,7 +39,10 @@ TEST(Cli, BuildInspectVerifyExtract) {
   d.WriteBytes("engine.exe", TinyEngine());
   d.Write("files/a.txt", "alpha");
   d.Write("files/sub/b.txt", "beta");
-  d.Write("p.toml", "[product]\nname = \"Tool\"\nflags = [\"uninstaller\"]\n[[files]]\nsource = \"files/**\"\n");
+  d.Write("p.toml", "[product]\nname = \"Tool\"\nflags = [\"uninstaller\"]\nadmin = \"warn\"\n"
+                    "[background]\ntop_color = \"#102030\"\n"
+                    "[[registry]]\nkey = '\\HKCU\\Software\\Tool'\nvalue = \"Size\"\ntype = \"dword\"\ndata = \"42\"\n"
+                    "[[files]]\nsource = \"files/**\"\nattributes = [\"read-only\", \"hidden\"]\nflags = [\"keep\"]\n");
   std::string dir = d.path().string();
   Outcome b = Psbuild("build " + dir + "/p.toml -o " + dir + "/setup.exe --engine " + dir + "/engine.exe");
   ASSERT_EQ(b.code, 0) << b.out;
@@ -53,6 +56,12 @@ TEST(Cli, BuildInspectVerifyExtract) {
   EXPECT_NE(i.out.find("product_name: Tool"), std::string::npos) << i.out;
   EXPECT_NE(i.out.find("uninstaller"), std::string::npos);
   EXPECT_NE(i.out.find("sub\\b.txt"), std::string::npos);
+  // Names, not the stored numbers.
+  for (const char* shown : {"  top_color: #102030\n", "  admin: warn\n", "  layout_greeting: panel\n",
+                            "  registry: \\HKCU\\Software\\Tool  Size = \"42\" (dword, at installation)\n",
+                            "sub\\b.txt  [keep, attributes read-only, hidden]\n"}) {
+    EXPECT_NE(i.out.find(shown), std::string::npos) << shown << "\n" << i.out;
+  }
 
   Outcome j = Psbuild("inspect --json " + dir + "/setup.exe");
   EXPECT_EQ(j.code, 0);
@@ -63,6 +72,7 @@ TEST(Cli, BuildInspectVerifyExtract) {
   EXPECT_EQ(x.code, 0) << x.out;
   EXPECT_EQ(ReadFileBytes(d.path() / "out/sub/b.txt"), ReadFileBytes(d.path() / "files/sub/b.txt"));
   EXPECT_EQ(ReadFileBytes(d.path() / "out/a.txt"), ReadFileBytes(d.path() / "files/a.txt"));
+  for (const char* f : {"out/a.txt", "out/sub/b.txt"}) fs::permissions(d.path() / f, fs::perms::owner_write, fs::perm_options::add);
 
   Bytes bad = ReadFileBytes(d.path() / "setup.exe");
   bad[bad.size() - 4096 + 60] ^= 1;  // inside the package
