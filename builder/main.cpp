@@ -416,8 +416,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> extra = sub->remaining();
     if (!extra.empty()) {
       bool option = extra[0][0] == '-';
+      std::string valid;
+      for (const CLI::Option* o : sub->get_options()) {
+        if (o->nonpositional()) valid += (valid.empty() ? "" : ", ") + o->get_name(false, true);
+      }
       return CommandLineError(std::string(option ? "unknown option \"" : "unexpected argument \"") + extra[0] + "\" for " +
-                                  command,
+                                  command + (option ? "; its options are: " + valid : ""),
                               command);
     }
   }

@@ -164,7 +164,9 @@ TEST(Cli, CommandLineConventions) {
       {"", 2, "Usage: psbuild"},
       {"biuld x.toml", 2, "psbuild: \"biuld\" is not a command; did you mean \"build\"? The commands are: build, inspect, "
                           "extract, verify, names, new, help"},
-      {"build x.toml -o y.exe --bogus", 2, "psbuild: unknown option \"--bogus\" for build\nRun \"psbuild help build\""},
+      {"build x.toml -o y.exe --bogus", 2,
+       "psbuild: unknown option \"--bogus\" for build; its options are: -h,--help, -o,--output, --engine, -q,--quiet, "
+       "--sign, --sign-cert, --sign-password-file, --timestamp\nRun \"psbuild help build\""},
       {"build --bogus x.toml -o y.exe", 2, "psbuild: unknown option \"--bogus\" for build"},
       {"inspect a.exe b.exe", 2, "psbuild: unexpected argument \"b.exe\" for inspect"},
       {"build x.toml", 2, "--output is required"},
