@@ -446,8 +446,7 @@ int main(int argc, char** argv) {
       std::printf("%s", sub->help().c_str());
       return 0;
     }
-    (void)names;
-    PrintNames();
+    if (*names) PrintNames();
     return 0;
   } catch (const ProjectErrors& e) {
     for (const std::string& line : e.sentences()) std::fprintf(stderr, "%s\n", line.c_str());

@@ -334,4 +334,38 @@ TEST(ProjectFile, BackslashesInSourceWorkOnEveryHost) {
   EXPECT_EQ(p.files[1].name, "copy\\bin\\app.exe");
 }
 
+// A project with every table: each key the loader reads is in its table's key
+// list (a missing one would stop the loading with a logic error), and nothing
+// valid is reported.
+TEST(ProjectFile, EveryTableLoads) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  d.Write("icon.ico", "i");
+  Project p = Load(d, "registry_text = '\\HKCU\\Software\\B'\n"
+                      "[product]\nname = \"T\"\nflags = [\"uninstaller\"]\nuninstall_subdir = \"u\"\nicon = \"icon.ico\"\n"
+                      "[product.root_shortcut]\ntarget = \"%InstallDir%\\\\a.txt\"\nname = \"A\"\n"
+                      "[master]\nkey = \"M\"\nname = \"Master\"\n"
+                      "[wizard]\nheader_title = \"H\"\nlicenses = [{ text = \"L\" }]\nreadmes = [\"a.txt\"]\n"
+                      "[wizard.layouts]\ngreeting = \"band\"\n"
+                      "[background]\ntitle = \"T\"\n[background.copyright]\ntext = \"(c)\"\n"
+                      "[batches]\npre_install = \"echo\"\n[notify]\ninstall = \"http://127.0.0.1/\"\n"
+                      "[build]\nlevel = 5\n"
+                      "[[registry]]\nkey = '\\HKCU\\Software\\A'\n"
+                      "[[uninstall_value]]\nname = \"N\"\ndata = \"D\"\n"
+                      "[[shortcut]]\ntarget = \"%InstallDir%\\\\a.txt\"\nname = \"A\"\nstart_menu = true\n"
+                      "[[association]]\nextension = \".t\"\nfile_type = \"TFile\"\n"
+                      "[[delete]]\npath = \"%InstallDir%\\\\old.txt\"\ncondition = \"size-is\"\nvalue = 3\n"
+                      "[[close]]\nclass = \"C\"\nwhen = [\"install\", \"uninstall\"]\n"
+                      "[[firewall]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n"
+                      "[[language]]\nname = \"English\"\n"
+                      "[[files]]\nsource = \"a.txt\"\nflags = [\"desktop-shortcut\"]\nshortcut_name = \"A\"\n");
+  EXPECT_EQ(p.warnings, std::vector<std::string>{});
+  EXPECT_EQ(p.settings.masterKeyName, "M");
+  EXPECT_EQ(p.settings.copyrightText, "(c)");
+  EXPECT_EQ(p.settings.notifyInstall, "http://127.0.0.1/");
+  EXPECT_EQ(p.settings.rootShortcutName, "A");
+  EXPECT_EQ(p.settings.registryLines, "\\HKCU\\Software\\A\r\n\\HKCU\\Software\\B");
+  EXPECT_EQ(p.inputs.size(), 2u);  // the icon and the readme
+}
+
 }  // namespace
