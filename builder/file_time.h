@@ -7,3 +7,8 @@
 #include <optional>
 
 std::optional<int64_t> FileModifiedUnix(const std::filesystem::path& path);
+// Restores what extract can of a packaged file: its date, and its attributes
+// (the read-only bit on POSIX hosts, all of them on Windows). False when the
+// host refused.
+bool SetFileModifiedUnix(const std::filesystem::path& path, int64_t seconds);
+bool SetPackageAttributes(const std::filesystem::path& path, uint32_t attributes);

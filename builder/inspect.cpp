@@ -1,6 +1,8 @@
 #include "inspect.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/package_format.h"
 #include "names.h"
@@ -252,6 +254,74 @@ std::string InspectJson(const InstallerContents& c) {
   return j.str();
 }
 
+namespace {
+
+std::string Colour(uint32_t bgr) {
+  char b[16];
+  std::snprintf(b, sizeof b, "#%02X%02X%02X", bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF);
+  return b;
+}
+
+std::string Named(const NameTable& t, long long v) {
+  std::string n = NameOf(t, int(v));
+  return n.empty() ? std::to_string(v) : n;
+}
+
+// The fields of one registry line, as the engine splits them.
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char ch = line[i];
+    if (quoted) {
+      if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') out.back() += line[++i];
+      else if (ch == '"') quoted = false;
+      else out.back() += ch;
+    } else if (ch == '"') {
+      quoted = true;
+    } else if (ch == ',') {
+      out.emplace_back();
+    } else {
+      out.back() += ch;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string l = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (!l.empty()) out.push_back(l);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+const NameTable kAutomatic = {{"command-line", 0, ""}, {"on", 1, ""}, {"off", 2, ""}};
+const NameTable kShortcutsFor = {{"current-user", 0, ""}, {"all-users", 1, ""}};
+const NameTable kBitness = {{"any", 0, ""}, {"64-bit", 1, ""}, {"32-bit", 2, ""}};
+const NameTable kSharedBase = {{"common-files", 0, ""}, {"common-appdata", 1, ""}};
+const NameTable kFrames = {{"none", 0, ""}, {"sunken", 1, ""}, {"border", 2, ""}};
+const NameTable kAdmin = {{"none", 0, ""}, {"required", 1, ""}, {"warn", 2, ""}, {"warn", 3, ""}};
+const NameTable kConditions = {{"always", 0, ""},     {"date-is", 1, ""},      {"date-from", 2, ""}, {"date-until", 3, ""},
+                               {"size-is", 4, ""},    {"size-at-least", 5, ""}, {"size-at-most", 6, ""}};
+const NameTable kActions = {{"close", 0, ""}, {"quit", 1, ""}, {"ask", 2, ""}};
+const NameTable kWindow = {{"normal", 0, ""}, {"minimized", 1, ""}, {"maximized", 2, ""}};
+
+std::string When(uint32_t installBit, uint32_t uninstallBit, uint32_t v) {
+  std::vector<std::string> w;
+  if (v & installBit) w.push_back("install");
+  if (v & uninstallBit) w.push_back("uninstall");
+  return Join(w);
+}
+
+}  // namespace
+
 std::string InspectText(const InstallerContents& c) {
   std::string o;
   auto line = [&](const std::string& k, const std::string& v) { o += "  " + k + ": " + v + "\n"; };
@@ -273,17 +343,82 @@ std::string InspectText(const InstallerContents& c) {
     o += "Settings\n";
     line("flags", Hex(s.productFlags, 16) + " (" + Join(BitNames(ShownFlags(), s.productFlags)) + ")");
     for (const Field& f : TextFields(s)) {
-      if (!f.value.empty()) line(f.name, f.value.find('\n') == std::string::npos ? f.value : "\n" + f.value);
+      if (f.value.empty() || std::string(f.name) == "registry_lines" || std::string(f.name) == "firewall") continue;
+      line(f.name, f.value.find('\n') == std::string::npos ? f.value : "\n" + f.value);
     }
-    for (const Number& n : NumberFields(s)) line(n.name, std::to_string(n.value));
+    struct Shown {
+      const char* name;
+      std::string value;
+    } shown[] = {
+        {"automatic_mode", Named(kAutomatic, s.automaticOverride)},
+        {"shortcuts_for", Named(kShortcutsFor, s.shortcutMode)},
+        {"bitness", Named(kBitness, s.bitness)},
+        {"shared_base", Named(kSharedBase, s.sharedBase)},
+        {"admin", Named(kAdmin, s.adminRequirement)},
+        {"picture_frame", Named(kFrames, s.pictureFrame)},
+        {"title_color", Colour(s.titleColor)},
+        {"top_color", Colour(s.topColor)},
+        {"bottom_color", Colour(s.bottomColor)},
+        {"copyright_color", Colour(s.copyrightColor)},
+        {"archive_at_end", s.archiveAtEnd ? "yes" : "no"},
+    };
+    for (const Shown& v : shown) line(v.name, v.value);
+    for (const Number& n : NumberFields(s)) {
+      static const char* named[] = {"automatic_mode_override", "shortcut_mode", "bitness", "shared_base", "picture_frame",
+                                    "title_color", "top_color", "bottom_color", "copyright_color", "admin_requirement",
+                                    "archive_at_end"};
+      if (std::find_if(std::begin(named), std::end(named), [&](const char* x) { return std::string(x) == n.name; }) ==
+          std::end(named)) {
+        line(n.name, std::to_string(n.value));
+      }
+    }
     line("uninstaller_date", s.uninstallerFileDate.Text());
     line("excluded_systems", Join(MaskNames(ExcludedSystemNames(), s.excludedSystems)));
-    for (int i = 0; i < kPageSettingCount; ++i) line(kPages[i], std::to_string(s.pageSettings[i]));
-    for (const auto& d : s.deletions) line("delete", P(d.path) + " condition " + std::to_string(d.condition) + " " + d.value + " flags " + std::to_string(d.flags));
+    line(kPages[0], std::to_string(s.pageSettings[0]));
+    for (int i = 1; i < kPageSettingCount; ++i) line(kPages[i], Named(LayoutNames(), s.pageSettings[i]));
+    for (const std::string& r : SplitLines(T(s.registryLines))) {
+      std::vector<std::string> f = CsvFields(r);
+      if (f.size() < 6) {
+        line("registry", f[0] + (f.size() > 1 ? "  (" + r + ")" : ""));
+        continue;
+      }
+      std::string flags = std::string(f[4] == "1" ? "at installation" : "not at installation") + (f[5] == "1" ? ", kept" : "");
+      line("registry", f[0] + "  " + (f[1].empty() ? "(default)" : f[1]) + " = \"" + f[3] + "\" (" +
+                           Named(RegistryTypeNames(), std::atoll(f[2].c_str())) + ", " + flags + ")");
+    }
+    for (const std::string& r : SplitLines(T(s.firewallEntries))) {
+      std::vector<std::string> f;
+      for (size_t start = 0;;) {
+        size_t end = r.find(';', start);
+        f.push_back(r.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+      }
+      f.resize(4);
+      int proto = std::atoi(f[2].c_str());
+      std::string what = f[2].empty() ? "program" : std::string(proto & 1 ? "tcp" : "") + (proto == 3 ? "+" : "") + (proto & 2 ? "udp" : "");
+      line("firewall", f[0] + "  \"" + f[1] + "\" (" + what + (f[3] == "1" ? ", kept" : "") + ")");
+    }
+    for (const auto& d : s.deletions) {
+      line("delete", P(d.path) + "  " + Named(kConditions, d.condition) + (d.value.empty() ? "" : " " + d.value) + " (" +
+                         When(4, 8, d.flags) + (d.flags & 1 ? ", at restart" : "") +
+                         (d.flags & 2 ? ", at restart on failure" : "") + ")");
+    }
     for (const auto& a : s.associations) line("association", T(a.extension) + " -> " + T(a.fileType) + " " + T(a.verb) + ": " + T(a.command));
-    for (const auto& k : s.shortcuts) line("shortcut", k.name + " -> " + P(k.target));
-    for (const auto& v : s.uninstallValues) line("uninstall value", T(v.name) + " (type " + std::to_string(v.type) + ") = " + T(v.data));
-    for (const auto& p : s.programsToClose) line("close", T(p.displayName) + " class '" + T(p.windowClass) + "' title '" + T(p.windowTitle) + "'");
+    for (const auto& k : s.shortcuts) {
+      std::vector<std::string> where;
+      if (k.desktop) where.push_back("desktop");
+      if (k.startMenu) where.push_back("start menu");
+      if (k.startup) where.push_back("startup");
+      if (!k.extraFolder.empty()) where.push_back(P(k.extraFolder));
+      line("shortcut", k.name + " -> " + P(k.target) + " (" + Join(where) + ", " + Named(kWindow, k.windowState) +
+                           (k.keep ? ", kept" : "") + ")");
+    }
+    for (const auto& v : s.uninstallValues) line("uninstall value", T(v.name) + " = \"" + T(v.data) + "\" (" + Named(RegistryTypeNames(), v.type) + ")");
+    for (const auto& p : s.programsToClose) {
+      line("close", T(p.displayName) + " class '" + T(p.windowClass) + "' title '" + T(p.windowTitle) + "' (" +
+                        Named(kActions, p.action) + ", " + When(1, 2, p.when) + ")");
+    }
     o += "Languages\n";
     for (const auto& l : c.languages) {
       size_t filled = 0;
@@ -297,8 +432,14 @@ std::string InspectText(const InstallerContents& c) {
     std::string extra = HasVersionText(e.kind) && !e.description.empty() ? "  version " + e.description : "";
     char size[32];
     std::snprintf(size, sizeof size, "%10u", f.size);
+    std::vector<std::string> notes = FileFlagList(e.flags);
+    if (e.attributes != 0xFFFFFFFFu) {
+      std::vector<std::string> attrs = MaskNames(AttributeNames(), e.attributes);
+      notes.push_back("attributes " + (attrs.empty() ? std::string("none") : Join(attrs)));
+    }
     o += "  " + std::string(size) + "  " + e.date.Text() + "  " + KindName(e.kind) + "  " + P(e.name) +
-         (e.destination.empty() ? "" : "  -> " + P(e.destination)) + extra + "\n";
+         (e.destination.empty() ? "" : "  -> " + P(e.destination)) + extra +
+         (notes.empty() ? "" : "  [" + Join(notes) + "]") + "\n";
   }
   o += "Verdict\n  " + VerdictText(c) + "\n";
   return o;

@@ -128,4 +128,9 @@ struct Project {
   std::vector<FileEntry> files;
   BuildOptions build;
   bool uninstallerDateGiven = false;
+  // Files read besides the product's files (licenses, icons, bitmaps): the
+  // output must be none of them.
+  std::vector<std::filesystem::path> inputs;
+  // Settings that are valid but probably not what was meant, in file order.
+  std::vector<std::string> warnings;
 };

@@ -1,49 +1,59 @@
 #!/bin/sh
 # The main job: builds the engine and the builder, makes the sample product's
-# installer (examples/hello) and installs it silently under Wine. It also
-# shows the engine's usage box. On a machine without a display Wine runs
-# under our own Xvfb; the box is then saved as a screenshot and its text
-# printed here.
+# installer (examples/hello) and installs it silently under Wine into a folder
+# with a space in its name. It also shows the engine's usage box. On a machine
+# without a display Wine runs under our own Xvfb; the box is then saved as a
+# screenshot and its text printed here. The build's own output goes to
+# build/demo/build.log and is shown only when the build fails.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
-cmake --preset ci >/dev/null
-cmake --build --preset ci
+mkdir -p build/demo
+log=build/demo/build.log
+echo "building the engine and psbuild (the build's output: $log)"
+if ! { cmake --preset ci && cmake --build --preset ci; } >"$log" 2>&1; then
+  tail -n 40 "$log"
+  echo "the build failed; the whole output is in $log"
+  exit 1
+fi
 win=build/win
 engine=build/bin/engine.exe
 echo "built $engine ($(wc -c <"$engine") bytes) and build/bin/psbuild"
-[ -f "$win/wineprefix.stamp" ] || scripts/wine-prefix.sh "$win"
+[ -f "$win/wineprefix.stamp" ] || scripts/wine-prefix.sh "$win" >>"$log" 2>&1
 
-mkdir -p build/demo
 setup=build/demo/hello-setup.exe
-build/bin/psbuild build examples/hello/hello.toml -o "$setup" --engine "$engine"
+echo "making the sample's installer: psbuild build examples/hello/hello.toml -o $setup"
+build/bin/psbuild build examples/hello/hello.toml -o "$setup"
 build/bin/psbuild verify "$setup"
 
 had_display=${DISPLAY:-}
-scripts/wine-session.sh display-start "$win"
+scripts/wine-session.sh display-start "$win" >>"$log"
 trap 'scripts/wine-session.sh wine-stop "$win"; scripts/wine-session.sh display-stop "$win"' EXIT
-scripts/wine-session.sh wine-start "$win"
+scripts/wine-session.sh wine-start "$win" >>"$log"
 ps_build=$win
 . scripts/wine-env.sh
 
-# The sample, installed silently into a folder of its own.
-target='C:\ParnasselDemo\Hello'
-echo "installing the sample: hello-setup.exe /a /d:$target"
+# The sample, installed silently into a folder of its own. Wine quotes each
+# argument its own way, which the engine does not read; a batch file hands
+# the command line over as typed, quotes and all.
+target='C:\Parnassel Demo\Hello'
+installed="$WINEPREFIX/drive_c/Parnassel Demo/Hello"
+rm -rf "$installed"
+cp "$setup" "$WINEPREFIX/drive_c/hello-setup.exe"
+printf '@echo off\r\nC:\\hello-setup.exe /a /d:"%s"\r\nexit %%errorlevel%%\r\n' "$target" >"$WINEPREFIX/drive_c/install-hello.bat"
+echo "installing the sample silently: hello-setup.exe /a /d:\"$target\" (through C:\\install-hello.bat)"
 set +e
-scripts/wine-run.sh "$win" "$setup" /a "/d:$target" 2>/dev/null
-echo "the installer ended with exit code $? (1 is what a finished installation returns)"
+scripts/wine-run.sh "$win" cmd /c 'C:\install-hello.bat' 2>/dev/null
+echo "the installer ended with exit code $? (1 also after a finished installation)"
 set -e
-installed="$WINEPREFIX/drive_c/ParnasselDemo/Hello"
-if [ -d "$installed" ]; then
-  echo "installed files:"
-  (cd "$installed" && find . -type f | sort)
-  log=$(find "$installed" -name Install.LOG | head -n 1)
-  if [ -n "$log" ]; then
-    echo "Install.LOG:"
-    tr -d '\r' <"$log"
-  fi
+log_file="$installed/uninstall/Install.LOG"
+if [ -f "$log_file" ] && [ "$(tail -n 1 "$log_file" | tr -d '\r')" = "Installation complete" ]; then
+  echo "Install.LOG ends with \"Installation complete\": the installation finished. Installed files:"
+  (cd "$installed" && find . -type f | sort | sed 's/^/  /')
+  echo "Install.LOG:"
+  tr -d '\r' <"$log_file" | sed 's/^/  /'
 else
-  echo "nothing was installed"
+  echo "the installation did not finish (no Install.LOG ending with \"Installation complete\")"
 fi
 
 # The wizard. With a display the person clicks through it; without one the
@@ -88,4 +98,5 @@ else
 fi
 wait $probe || true
 echo "what the engine showed:"
-cat "$out"
+sed 's/^/  /' "$out"
+echo "results: the installer $setup, the installed sample in $installed, the build's output in $log"

@@ -19,7 +19,13 @@ EXCEPTION_DISPOSITION __cdecl Catch(EXCEPTION_RECORD* exception, void* frame, CO
   longjmp(static_cast<Frame*>(frame)->resume, 1);
 }
 
-NT_TIB* Tib() { return reinterpret_cast<NT_TIB*>(NtCurrentTeb()); }
+// NT_TIB.Self, read straight from fs: NtCurrentTeb reads it through a
+// zero-length array that GCC 12 reports as out of bounds (-Warray-bounds).
+NT_TIB* Tib() {
+  NT_TIB* tib;
+  __asm__ __volatile__("movl %%fs:0x18, %0" : "=r"(tib));
+  return tib;
+}
 
 }  // namespace
 

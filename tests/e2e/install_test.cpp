@@ -187,6 +187,26 @@ TEST_F(InstallTest, SampleProductInstallsSilentlyWithItsLog) {
   EXPECT_NE(record.find("\r\n~999\r\n"), std::string::npos) << record;
 }
 
+// What the README's "Your first installer" does: psbuild new, build, and a
+// silent installation into a folder with a space in its name. Success shows
+// in Install.LOG, as the exit code is 1 either way.
+TEST_F(InstallTest, NewProjectInstallsIntoAFolderWithASpace) {
+  const std::wstring project = *root_ + L"\\first";
+  const std::wstring psbuild = L"\"" + WinePath(PS_PSBUILD_EXE) + L"\"";
+  ASSERT_EQ(RunToEnd(psbuild + L" new \"" + project + L"\""), 0);
+  const std::wstring setup = *root_ + L"\\first-setup.exe";
+  ASSERT_EQ(RunToEnd(psbuild + L" build -q \"" + project + L"\\project.toml\" -o \"" + setup + L"\" --engine \"" +
+                     EnginePath() + L"\""),
+            0);
+  const std::wstring dir = Target(L"My Tool Folder");
+  ASSERT_EQ(RunSilently(setup, dir), 1);
+  EXPECT_EQ(LoadBytes(dir + L"\\readme.txt"), LoadBytes(project + L"\\files\\readme.txt"));
+  const std::string log = LoadBytes(dir + L"\\Install.LOG");
+  EXPECT_NE(log.find("Install location: " + Ansi(dir) + "\r\n"), std::string::npos) << log;
+  const std::string tail = "\r\n\r\nInstallation complete\r\n";
+  EXPECT_TRUE(log.size() > tail.size() && log.compare(log.size() - tail.size(), tail.size(), tail) == 0) << log;
+}
+
 TEST_F(InstallTest, FilesKeepTheirDatesAttributesAndLogLines) {
   const std::wstring dir = Target(L"files");
   ASSERT_EQ(RunSilently(*project_, dir), 1);

@@ -5,6 +5,7 @@
 #include "build_error.h"
 #include "common/package_format.h"
 #include "fixtures.h"
+#include "messages.h"
 #include "project_file.h"
 
 namespace {
@@ -156,6 +157,215 @@ TEST(ProjectFile, TranslationsFallBackToEnglish) {
   EXPECT_EQ(p.languages[0].messages.size(), 201u);
   EXPECT_EQ(p.languages[1].messages[200], "extra");
   EXPECT_EQ(p.languages[0].messages[200], "");
+}
+
+std::vector<std::string> ErrorsOf(const ScratchDir& d, const std::string& text) {
+  try {
+    Load(d, text);
+  } catch (const ProjectErrors& e) {
+    return e.sentences();
+  }
+  return {};
+}
+
+// Each mistake of a publisher's first projects, with the exact sentence: where,
+// what is wrong, and what to write instead.
+TEST(ProjectFile, EachMistakeHasItsSentence) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  d.Write("Latin1.txt", "Terms\nSchlie\xDF" "en\n");
+  d.Write("Wide.txt", "\xC4\x81 first\n");
+  const std::string f = std::string(kHead) + "[[files]]\nsource = \"a.txt\"\n";  // an entry at line 3
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {f + "name = \"..\\\\..\\\\Windows\\\\evil.exe\"\n",
+       "p.toml:5: files[1].name: \"..\\..\\Windows\\evil.exe\" leaves the installation folder with \"..\"; write a name "
+       "inside it, such as \"bin\\\\app.exe\""},
+      {f + "name = \"C:\\\\Windows\\\\x.exe\"\n",
+       "p.toml:5: files[1].name: \"C:\\Windows\\x.exe\" holds a drive; write a name relative to the installation folder, "
+       "such as \"bin\\\\app.exe\""},
+      {f + "name = \"\\\\\\\\server\\\\x.exe\"\n",
+       "p.toml:5: files[1].name: \"\\\\server\\x.exe\" names a network path; write a name relative to the installation "
+       "folder, such as \"bin\\\\app.exe\""},
+      {f + "name = \"bin\\\\a?.exe\"\n",
+       "p.toml:5: files[1].name: \"bin\\a?.exe\" holds \"?\", which Windows forbids in file names; leave it out or write \"_\""},
+      {f + "name = \"con.txt\"\n",
+       "p.toml:5: files[1].name: \"con.txt\" is a device name that Windows reserves; choose another name, such as "
+       "\"con_.txt\""},
+      {f + "name = \"bin\\\\lpt1\"\n",
+       "p.toml:5: files[1].name: \"bin\\lpt1\" has the part \"lpt1\", which is a device name that Windows reserves; "
+       "choose another name, such as \"lpt1_\""},
+      {f + "name = \"notes.\"\n",
+       "p.toml:5: files[1].name: \"notes.\" ends with a dot, which Windows drops; remove it"},
+      {f + "folder = \"docs \"\n",
+       "p.toml:5: files[1].folder: \"docs \" ends with a space, which Windows drops; remove it"},
+      {f + "folder = \"..\\\\up\"\n",
+       "p.toml:5: files[1].folder: \"..\\up\" leaves the installation folder with \"..\"; write a name inside it, such as "
+       "\"bin\\\\app.exe\""},
+      {f + "destination = \"C:\\\\Windows\\\\\"\n",
+       "p.toml:5: files[1].destination: \"C:\\Windows\\\" holds a drive; start with a folder variable such as "
+       "\"%InstallDir%\\\\\" or write a folder relative to the installation folder"},
+      {f + "destination = \"%InstallDir%\\\\..\\\\..\\\\x\\\\\"\n",
+       "p.toml:5: files[1].destination: \"%InstallDir%\\..\\..\\x\\\" leaves its folder with \"..\"; write a folder inside "
+       "it, such as \"%InstallDir%\\\\data\\\\\""},
+      {"[product]\nname = \"T\"\ninstall_dir = \"..\\\\..\\\\Windows\"\n",
+       "p.toml:3: product.install_dir: \"..\" leaves the programs folder; name the folder itself, such as "
+       "\"Publisher\\\\Product\""},
+      {"[product]\nname = \"T\"\nuninstaller_name = \"..\\\\u.exe\"\nflags = [\"uninstaller\"]\n",
+       "p.toml:3: product.uninstaller_name: \"..\\u.exe\" leaves the uninstall folder with \"..\"; write a name inside it, "
+       "such as \"bin\\\\app.exe\""},
+      {"[product]\nname = \"T\"\nflags = \"uninstaller\"\n",
+       "p.toml:3: product.flags: must be a list; write flags = [\"uninstaller\"]"},
+      {f + "attributes = \"hidden\"\n", "p.toml:5: files[1].attributes: must be a list; write attributes = [\"hidden\"]"},
+      {"[product]\nname = \"T\"\nversion = \"99999999999999999999.1.2.3\"\n",
+       "p.toml:3: product.version: \"99999999999999999999.1.2.3\" has the number 99999999999999999999; each number of a "
+       "version is at most 2147483647"},
+      {"[product]\nname = \"T\"\nversion = \"1.2.3.4.5.6.7.8.9\"\n",
+       "p.toml:3: product.version: \"1.2.3.4.5.6.7.8.9\" has 9 numbers; a version has at most four, such as 1.2.3.4"},
+      {f + "kind = \"versioned\"\nversion = \"1.70000\"\n",
+       "p.toml:6: files[1].version: \"1.70000\" has the number 70000; each number of a version is at most 65535"},
+      {std::string(kHead) + "[[association]]\nextension = \"acme\"\n",
+       "p.toml:4: association[1].extension: \"acme\" needs its dot; write \".acme\""},
+      {"[product]\nname = \"T\"\nverison = \"1.0\"\n", "p.toml:3: product.verison: unknown setting; did you mean \"version\"?"},
+      {std::string(kHead) + "[build]\nxyzzy = 1\n",
+       "p.toml:4: build.xyzzy: unknown setting; the keys here are: compression, level, blowfish, blowfish_key, block_size, "
+       "archive_at_end"},
+      {"", "p.toml:1: product: the project needs a [product] table with at least the product's name; write [product] and "
+           "name = \"...\""},
+      {std::string(kHead) + "[wizard]\nlicenses = [\"Latin1.txt\"]\n",
+       "p.toml:4: wizard.licenses[1]: Latin1.txt:2 is not UTF-8 (it looks like a legacy encoding such as Latin-1 or code "
+       "page 1252); save the file as UTF-8"},
+      {std::string(kHead) + "[wizard]\nreadmes = [\"Wide.txt\"]\n",
+       "p.toml:4: wizard.readmes[1]: Wide.txt:1 holds \"\xC4\x81\", a character that code page 1252 cannot show; use "
+       "Western European letters only"},
+      {std::string(kHead) + "[wizard]\nlicenses = \"Latin1.txt\"\n",
+       "p.toml:4: wizard.licenses: must be a list: file names in quotes, or { text = \"...\" }; write licenses = "
+       "[\"Latin1.txt\"]"},
+      {"[product]\nname = \"T\"\nflags = [\"uninstaler\"]\n",
+       "p.toml:3: product.flags: \"uninstaler\" is not a flag; psbuild names lists them; did you mean \"uninstaller\"?"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got = ErrorsOf(d, c.text);
+    ASSERT_EQ(got.size(), 1u) << c.text << "\n" << (got.empty() ? "(accepted)" : got[0] + "\n" + got.back());
+    EXPECT_EQ(got[0], c.expected) << c.text;
+  }
+}
+
+// All mistakes at once, in the order of the file's lines, whichever table
+// the loader reads first.
+TEST(ProjectFile, AllMistakesInFileOrder) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  std::vector<std::string> got = ErrorsOf(d,
+                                          "[[files]]\n"                    // 1
+                                          "source = \"a.txt\"\n"           // 2
+                                          "name = \"..\\\\x.exe\"\n"       // 3
+                                          "[product]\n"                    // 4
+                                          "name = \"T\"\n"                 // 5
+                                          "flags = [\"nope\", \"uninstaller\"]\n"  // 6
+                                          "admin = \"maybe\"\n"            // 7
+                                          "[[association]]\n"              // 8
+                                          "extension = \"a\"\n"            // 9
+                                          "verb = 3\n"                     // 10
+                                          "[[files]]\n"                    // 11
+                                          "source = \"a.txt\"\n"           // 12
+                                          "name = \"b?.txt\"\n"            // 13
+                                          "optoinal = true\n");            // 14
+  std::vector<std::string> lines;
+  for (const std::string& e : got) lines.push_back(e.substr(0, e.find(':', 7)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"p.toml:3", "p.toml:6", "p.toml:7", "p.toml:9", "p.toml:10", "p.toml:13",
+                                             "p.toml:14"}))
+      << ::testing::PrintToString(got);
+  EXPECT_EQ(got.back(), "p.toml:14: files[2].optoinal: unknown setting; did you mean \"optional\"?");
+}
+
+std::vector<std::string> WarningsOf(const ScratchDir& d, const std::string& text) { return Load(d, text).warnings; }
+
+TEST(ProjectFile, WarningsForSettingsWithoutEffect) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  const std::string f = std::string(kHead) + "[[files]]\nsource = \"a.txt\"\n";
+  struct Case {
+    std::string text;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {f, {}},
+      {std::string(kHead),
+       {"p.toml:1: warning: files: the product has no files; add [[files]] entries with a source"}},
+      {f + "shortcut_name = \"App\"\n",
+       {"p.toml:5: warning: files[1].shortcut_name: has no effect without the flag \"desktop-shortcut\" or "
+        "\"start-menu-shortcut\"; add one to flags"}},
+      {f + "shortcut_name = \"App\"\nflags = [\"start-menu-shortcut\"]\n", {}},
+      {"[product]\nname = \"T\"\nuninstall_subdir = \"u\"\n[[files]]\nsource = \"a.txt\"\n",
+       {"p.toml:3: warning: product.uninstall_subdir: has no effect without the flag \"uninstaller\"; add it to "
+        "product.flags or remove this setting"}},
+      {f + "[build]\ncompression = false\nlevel = 3\n",
+       {"p.toml:7: warning: build.level: has no effect with compression = false; remove it or switch compression on"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WarningsOf(d, c.text), c.expected) << c.text;
+}
+
+TEST(ProjectFile, IncompleteTranslationListsTheMissingMessages) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  std::vector<std::string> w = WarningsOf(d, std::string(kHead) + "[[files]]\nsource = \"a.txt\"\n"
+                                              "[[language]]\nname = \"English\"\n[[language]]\nname = \"Deutsch\"\n"
+                                              "[language.messages]\nnext = \"&Weiter >\"\ncancel = \"Abbrechen\"\n");
+  ASSERT_EQ(w.size(), 1u);
+  size_t all = 0;
+  for (const auto& m : EnglishMessages()) all += *m.text ? 1 : 0;
+  std::string head = "p.toml:9: warning: language[2].messages: " + std::to_string(all - 2) +
+                     " messages are not translated and show in English: ";
+  EXPECT_EQ(w[0].substr(0, head.size()), head);
+  EXPECT_NE(w[0].find("greeting"), std::string::npos);
+  EXPECT_EQ(w[0].find(" next,"), std::string::npos);
+  EXPECT_EQ(w[0].find(" cancel,"), std::string::npos);
+}
+
+TEST(ProjectFile, BackslashesInSourceWorkOnEveryHost) {
+  ScratchDir d;
+  d.Write("files/bin/app.exe", "a");
+  Project p = Load(d, std::string(kHead) + "[[files]]\nsource = \"files\\\\bin\\\\app.exe\"\n"
+                                           "[[files]]\nsource = \"files\\\\**\"\nfolder = \"copy\"\n");
+  ASSERT_EQ(p.files.size(), 2u);
+  EXPECT_EQ(p.files[0].name, "app.exe");
+  EXPECT_EQ(p.files[1].name, "copy\\bin\\app.exe");
+}
+
+// A project with every table: each key the loader reads is in its table's key
+// list (a missing one would stop the loading with a logic error), and nothing
+// valid is reported.
+TEST(ProjectFile, EveryTableLoads) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  d.Write("icon.ico", "i");
+  Project p = Load(d, "registry_text = '\\HKCU\\Software\\B'\n"
+                      "[product]\nname = \"T\"\nflags = [\"uninstaller\"]\nuninstall_subdir = \"u\"\nicon = \"icon.ico\"\n"
+                      "[product.root_shortcut]\ntarget = \"%InstallDir%\\\\a.txt\"\nname = \"A\"\n"
+                      "[master]\nkey = \"M\"\nname = \"Master\"\n"
+                      "[wizard]\nheader_title = \"H\"\nlicenses = [{ text = \"L\" }]\nreadmes = [\"a.txt\"]\n"
+                      "[wizard.layouts]\ngreeting = \"band\"\n"
+                      "[background]\ntitle = \"T\"\n[background.copyright]\ntext = \"(c)\"\n"
+                      "[batches]\npre_install = \"echo\"\n[notify]\ninstall = \"http://127.0.0.1/\"\n"
+                      "[build]\nlevel = 5\n"
+                      "[[registry]]\nkey = '\\HKCU\\Software\\A'\n"
+                      "[[uninstall_value]]\nname = \"N\"\ndata = \"D\"\n"
+                      "[[shortcut]]\ntarget = \"%InstallDir%\\\\a.txt\"\nname = \"A\"\nstart_menu = true\n"
+                      "[[association]]\nextension = \".t\"\nfile_type = \"TFile\"\n"
+                      "[[delete]]\npath = \"%InstallDir%\\\\old.txt\"\ncondition = \"size-is\"\nvalue = 3\n"
+                      "[[close]]\nclass = \"C\"\nwhen = [\"install\", \"uninstall\"]\n"
+                      "[[firewall]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"A\"\n"
+                      "[[language]]\nname = \"English\"\n"
+                      "[[files]]\nsource = \"a.txt\"\nflags = [\"desktop-shortcut\"]\nshortcut_name = \"A\"\n");
+  EXPECT_EQ(p.warnings, std::vector<std::string>{});
+  EXPECT_EQ(p.settings.masterKeyName, "M");
+  EXPECT_EQ(p.settings.copyrightText, "(c)");
+  EXPECT_EQ(p.settings.notifyInstall, "http://127.0.0.1/");
+  EXPECT_EQ(p.settings.rootShortcutName, "A");
+  EXPECT_EQ(p.settings.registryLines, "\\HKCU\\Software\\A\r\n\\HKCU\\Software\\B");
+  EXPECT_EQ(p.inputs.size(), 2u);  // the icon and the readme
 }
 
 }  // namespace

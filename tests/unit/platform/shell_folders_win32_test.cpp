@@ -144,15 +144,22 @@ void WriteThroughNull(void*) { *static_cast<volatile int*>(nullptr) = 1; }
 void Raise(void*) { RaiseException(0xE0000001, 0, 0, nullptr); }
 void Count(void* n) { ++*static_cast<int*>(n); }
 
+// The exception chain's head; see Tib() in guarded_call_win32.cpp for why not NtCurrentTeb.
+void* ChainHead() {
+  NT_TIB* tib;
+  __asm__ __volatile__("movl %%fs:0x18, %0" : "=r"(tib));
+  return tib->ExceptionList;
+}
+
 TEST(GuardedCall, SwallowsStructuredExceptions) {
-  void* before = reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList;
+  void* before = ChainHead();
   EXPECT_FALSE(CallGuarded(WriteThroughNull, nullptr));
-  EXPECT_EQ(before, reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList);
+  EXPECT_EQ(before, ChainHead());
   EXPECT_FALSE(CallGuarded(Raise, nullptr));
   int n = 0;
   EXPECT_TRUE(CallGuarded(Count, &n));
   EXPECT_EQ(1, n);
-  EXPECT_EQ(before, reinterpret_cast<NT_TIB*>(NtCurrentTeb())->ExceptionList);
+  EXPECT_EQ(before, ChainHead());
   // The chain is whole again: a second fault is caught as well.
   EXPECT_FALSE(CallGuarded(WriteThroughNull, nullptr));
 }
