@@ -118,10 +118,11 @@ void WriteRebootDat(SetupState& st) {
 void WriteUninstallData(SetupState& st) {
   if (!HasFlag(st.ProductFlags, kFlagMakeUninstaller)) return;
   UninstallData data;
-  data.items = st.uninstallItems;
+  // The state's lists are lent to the text and taken back: no copies.
+  data.items = static_cast<Vector<SetupState::UninstallItem>&&>(st.uninstallItems);
   for (int i = 0; i < kUninstallMessageCount; ++i) data.messages[i] = Message(st, kUninstallMessageNumbers[i]);
   data.progressTitle = st.headerTitle;
-  data.autoClose = st.programsToClose;
+  data.autoClose = static_cast<Vector<ProgramToClose>&&>(st.programsToClose);
   // The associations made, one record line each.
   for (int32_t at = 0; at < st.associationRecords.Length();) {
     int32_t end = st.associationRecords.Find("\r\n", at);
@@ -131,8 +132,11 @@ void WriteUninstallData(SetupState& st) {
     at = end + 2;
   }
   for (int32_t i = 0; i < st.drivers.Count(); ++i) data.drivers.Append(st.drivers[i]);
-  data.conditionalDeletes = st.deletions;
+  data.conditionalDeletes = static_cast<Vector<DeletionRecord>&&>(st.deletions);
   String text = UninstallDataText(data);
+  st.uninstallItems = static_cast<Vector<SetupState::UninstallItem>&&>(data.items);
+  st.programsToClose = static_cast<Vector<ProgramToClose>&&>(data.autoClose);
+  st.deletions = static_cast<Vector<DeletionRecord>&&>(data.conditionalDeletes);
   String path = JoinPath(st.uninstallDataDir.Text(), kUninstallDataName);
   if (SaveFile(path.Text(), text.Data(), text.Length()) != kFileOk) {
     String line = Message(st, kMsgWriteFailed);
