@@ -214,7 +214,12 @@ Vector<String> LoadedProfiles(uint32_t access) {
   return profiles;
 }
 
-bool CreateKeyAllProfiles(const char* subkey, uint32_t access) {
+namespace {
+
+// Opens (creating) `subkey` in every loaded profile and hands it to `act`;
+// true when every profile took it.
+template <class Act>
+bool InEveryProfile(const char* subkey, uint32_t access, Act act) {
   Vector<String> profiles = LoadedProfiles(access);
   bool all = true;
   for (int32_t i = 0; i < profiles.Count(); ++i) {
@@ -222,22 +227,19 @@ bool CreateKeyAllProfiles(const char* subkey, uint32_t access) {
     path.AppendChar('\\');
     path.Append(subkey);
     RegistryKey key;
-    all = key.Open(kRootUsers, path.Text(), true, access) && all;
+    all = key.Open(kRootUsers, path.Text(), true, access) && act(key) && all;
   }
   return all;
 }
 
+}  // namespace
+
+bool CreateKeyAllProfiles(const char* subkey, uint32_t access) {
+  return InEveryProfile(subkey, access, [](RegistryKey&) { return true; });
+}
+
 bool WriteValueAllProfiles(const char* subkey, const char* name, uint32_t type, const String& data, uint32_t access) {
-  Vector<String> profiles = LoadedProfiles(access);
-  bool all = true;
-  for (int32_t i = 0; i < profiles.Count(); ++i) {
-    String path = profiles[i];
-    path.AppendChar('\\');
-    path.Append(subkey);
-    RegistryKey key;
-    all = key.Open(kRootUsers, path.Text(), true, access) && key.WriteTyped(name, type, data) && all;
-  }
-  return all;
+  return InEveryProfile(subkey, access, [&](RegistryKey& key) { return key.WriteTyped(name, type, data); });
 }
 
 bool DeleteSubkeyAllProfiles(const char* parent, const char* name, bool onlyWhenEmpty, uint32_t access) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "message_box_probe.h"
+#include "test_files.h"
 #include "wizard_driver.h"
 
 namespace {
@@ -467,6 +468,8 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
             0);
   for (bool decline : {true, false}) {
     SCOPED_TRACE(decline ? "declining the license" : "installing");
+    // A machine without an earlier installation, which would skip ChooseDir.
+    ForgetInstalledProduct(L"Hello");
     WizardRun run(L"\"" + setup + L"\"");
     HWND page = run.WaitForDialog(kLanguages);
     ASSERT_TRUE(page);
