@@ -394,8 +394,8 @@ int main(int argc, char** argv) {
     std::string list;
     for (const std::string& n : commandNames) list += (list.empty() ? "" : ", ") + n;
     std::string near = NearestWord(command, commandNames);
-    return CommandLineError("\"" + command + "\" is not a command" + (near.empty() ? "" : "; did you mean \"" + near + "\"?") +
-                                " The commands are: " + list,
+    return CommandLineError("\"" + command + "\" is not a command" +
+                                (near.empty() ? "." : "; did you mean \"" + near + "\"?") + " The commands are: " + list + ".",
                             "");
   }
   if (args.empty()) {
