@@ -4,6 +4,7 @@
 #include "core/worker_threads.h"
 #include "crash/crash_filter.h"
 #include "platform/guarded_call.h"
+#include "platform/thread_block.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ int ReportOnOwnStack(EXCEPTION_POINTERS* info) {
   // A second overflow meanwhile would share the stack: it goes to the
   // system, as any crash does while a report is being made.
   if (AtomicExchange(gReportStackInUse, 1)) return kCrashContinueSearch;
-  NT_TIB* tib = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
+  NT_TIB* tib = static_cast<NT_TIB*>(CurrentThreadBlock());
   void* const base = tib->StackBase;
   void* const limit = tib->StackLimit;
   char* top = gReportStack + kReportStackSize;

@@ -6,6 +6,7 @@
 #include <csetjmp>
 
 #include "platform/guarded_call.h"
+#include "platform/thread_block.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ EXCEPTION_DISPOSITION __cdecl Catch(EXCEPTION_RECORD* exception, void* frame, CO
   longjmp(static_cast<Frame*>(frame)->resume, 1);
 }
 
-// NT_TIB.Self, read straight from fs: NtCurrentTeb reads it through a
-// zero-length array that GCC 12 reports as out of bounds (-Warray-bounds).
-NT_TIB* Tib() {
-  NT_TIB* tib;
-  __asm__ __volatile__("movl %%fs:0x18, %0" : "=r"(tib));
-  return tib;
-}
+NT_TIB* Tib() { return static_cast<NT_TIB*>(CurrentThreadBlock()); }
 
 }  // namespace
 

@@ -178,7 +178,8 @@ class CrashTest : public ::testing::Test {
       run.apology = ToUtf8(Text(GetDlgItem(d, kApology)));
       run.report = ToUtf8(Text(GetDlgItem(d, kReport)));
       run.informEnabled = IsWindowEnabled(GetDlgItem(d, kInform));
-      GUITHREADINFO gui = {sizeof gui};
+      GUITHREADINFO gui = {};
+      gui.cbSize = sizeof gui;
       run.emailHasFocus = GetGUIThreadInfo(GetWindowThreadProcessId(d, nullptr), &gui) &&
                           gui.hwndFocus == GetDlgItem(d, kEmail);
       if (copy) {

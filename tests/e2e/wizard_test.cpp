@@ -207,7 +207,9 @@ TEST_F(WizardTest, ProgressWindowInEachLayoutAndPlace) {
     GetWindowRect(background, &b);
     EXPECT_TRUE(EqualRect(&b, &work));
     EXPECT_EQ(GetWindow(progress, GW_OWNER), background);
-    if (c.position == 27) EXPECT_TRUE(SaveScreenshot(background, "background"));
+    if (c.position == 27) {
+      EXPECT_TRUE(SaveScreenshot(background, "background"));
+    }
     // The position moves and the detail line names the stage.
     Sleep(1600);
     EXPECT_GT(SendMessageW(GetDlgItem(progress, kProgressBar), PBM_GETPOS, 0, 0), 0);
@@ -457,7 +459,9 @@ void Select(HWND page, int index) {
 
 // The next page: a dialog with `id` that is not `previous`.
 HWND NextPage(WizardRun& run, HWND previous, int id) {
-  if (previous) EXPECT_TRUE(run.WaitGone(previous));
+  if (previous) {
+    EXPECT_TRUE(run.WaitGone(previous));
+  }
   return run.WaitForDialog(id);
 }
 
@@ -481,17 +485,23 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
     EXPECT_EQ(ItemText(page, kNext), L"&Weiter >");
     EXPECT_EQ(ItemText(page, kCancel), L"Abbrechen");
     EXPECT_EQ(WindowTextOf(page), L"Sprache");
-    if (decline) EXPECT_TRUE(SaveScreenshot(page, "sample-language-de"));
+    if (decline) {
+      EXPECT_TRUE(SaveScreenshot(page, "sample-language-de"));
+    }
     Select(page, 0);
     EXPECT_EQ(ItemText(page, kNext), L"&Next >");
     EXPECT_EQ(ItemText(page, kText), L"Choose the language of the installation:");
-    if (decline) EXPECT_TRUE(SaveScreenshot(page, "sample-language"));
+    if (decline) {
+      EXPECT_TRUE(SaveScreenshot(page, "sample-language"));
+    }
     Press(page, kNext);
 
     page = NextPage(run, page, kPanel);  // the greeting, with the picture panel
     ASSERT_TRUE(page);
     EXPECT_EQ(ItemText(page, kText).rfind(L"Welcome. This program will set up Hello", 0), 0u);
-    if (decline) EXPECT_TRUE(SaveScreenshot(page, "sample-greeting"));
+    if (decline) {
+      EXPECT_TRUE(SaveScreenshot(page, "sample-greeting"));
+    }
     Press(page, kNext);
 
     page = NextPage(run, page, kTextBox);

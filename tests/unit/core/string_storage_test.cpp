@@ -106,7 +106,8 @@ TEST(StringStorage, AssignFromOwnBuffer) {
   EXPECT_EQ(5, s.Length());
   s.Assign(s.Text() + 1);
   EXPECT_STREQ("orld", s.Text());
-  s = s;
+  String& same = s;  // assignment to itself, through another name
+  s = same;
   EXPECT_STREQ("orld", s.Text());
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/worker_threads.h"
 #include "crash/crash_filter.h"
+#include "platform/thread_block.h"
 
 namespace {
 
@@ -167,9 +168,9 @@ TEST_F(CrashFilterTest, StackOverflowIsReportedOnAStackOfItsOwn) {
   gInside = [] {
     char here;
     local = &here;
-    inside = *reinterpret_cast<NT_TIB*>(NtCurrentTeb());
+    inside = *static_cast<NT_TIB*>(CurrentThreadBlock());
   };
-  NT_TIB* tib = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
+  NT_TIB* tib = static_cast<NT_TIB*>(CurrentThreadBlock());
   const NT_TIB before = *tib;
   EXPECT_EQ(Fault(EXCEPTION_STACK_OVERFLOW).Filter(), kCrashExecuteHandler);
   EXPECT_EQ(gCalls, 1);

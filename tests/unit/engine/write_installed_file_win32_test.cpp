@@ -75,7 +75,7 @@ TEST(WriteInstalledFile, DateBecomesBothTimesOfEveryWrittenFile) {
     int64_t size;
   } cases[] = {{false, 7}, {false, 0}, {true, 0}, {false, 7}};
   String path = TempDir();
-  path.Append("\dated.txt");
+  path.Append("\\dated.txt");
   const uint8_t data[] = "content";
   int year = 1995;
   for (const Case& c : cases) {

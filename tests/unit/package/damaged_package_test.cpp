@@ -20,6 +20,7 @@ struct Sink : ExtractionSink {
     // Touch every byte the record claims to hold.
     volatile uint8_t sum = 0;
     for (uint32_t i = 0; i < r.size; ++i) sum += r.data[i];
+    (void)sum;
     return 0;
   }
 };

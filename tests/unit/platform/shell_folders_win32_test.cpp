@@ -8,6 +8,7 @@
 #include "platform/os_version.h"
 #include "platform/shell_folders.h"
 #include "platform/shell_notify.h"
+#include "platform/thread_block.h"
 
 namespace {
 
@@ -144,12 +145,8 @@ void WriteThroughNull(void*) { *static_cast<volatile int*>(nullptr) = 1; }
 void Raise(void*) { RaiseException(0xE0000001, 0, 0, nullptr); }
 void Count(void* n) { ++*static_cast<int*>(n); }
 
-// The exception chain's head; see Tib() in guarded_call_win32.cpp for why not NtCurrentTeb.
-void* ChainHead() {
-  NT_TIB* tib;
-  __asm__ __volatile__("movl %%fs:0x18, %0" : "=r"(tib));
-  return tib->ExceptionList;
-}
+// The exception chain's head.
+void* ChainHead() { return static_cast<NT_TIB*>(CurrentThreadBlock())->ExceptionList; }
 
 TEST(GuardedCall, SwallowsStructuredExceptions) {
   void* before = ChainHead();
