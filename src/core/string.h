@@ -193,6 +193,8 @@ void WidenLatin1(const char* source, int32_t length, String& out);
 // rest used as it stands; EF BB BF is skipped and the rest read as UTF-8;
 // anything else is in `codePage`.
 bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage);
+// The UTF-16 form of a whole 8-bit text (ToWide); empty when it has none.
+String WideText(const String& text, int32_t codePage = kCodePageAnsi);
 void ReverseByteOrder16(wchar16* units, int32_t count);
 int32_t LengthOfW(const wchar16* text);
 

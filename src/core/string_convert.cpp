@@ -27,3 +27,9 @@ bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage
   if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return ToWide(bytes + 3, length - 3, out, kCodePageUtf8);
   return ToWide(bytes, length, out, codePage);
 }
+
+String WideText(const String& text, int32_t codePage) {
+  String wide;
+  ToWide(text.Data(), text.Length(), wide, codePage);
+  return wide;
+}

@@ -8,6 +8,7 @@
 #include "common/package_format.h"
 #include "core/file_system.h"
 #include "core/path.h"
+#include "core/worker_threads.h"
 #include "engine/batches.h"
 #include "engine/corrupt_package.h"
 #include "engine/earlier_install.h"
@@ -71,7 +72,7 @@ class UnpackThread : public BlockHelper {
     if (!thread_) {
       go_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
       done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-      if (go_ && done_) thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+      if (go_ && done_) thread_ = StartWorkerThread(Run, this);
     }
     if (!thread_) {
       job(context);
@@ -87,7 +88,7 @@ class UnpackThread : public BlockHelper {
 
  private:
   // Waits for jobs until the process ends.
-  static DWORD WINAPI Run(void* self) {
+  static uint32_t Run(void* self) {
     UnpackThread& t = *static_cast<UnpackThread*>(self);
     for (;;) {
       WaitForSingleObject(t.go_, INFINITE);
@@ -96,7 +97,8 @@ class UnpackThread : public BlockHelper {
     }
   }
 
-  HANDLE thread_ = nullptr, go_ = nullptr, done_ = nullptr;
+  void* thread_ = nullptr;  // a worker the crash filter knows
+  HANDLE go_ = nullptr, done_ = nullptr;
   void (*job_)(void*) = nullptr;
   void* context_ = nullptr;
   bool busy_ = false;

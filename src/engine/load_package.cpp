@@ -19,12 +19,6 @@ bool IsBlank(const String& text) {
   return true;
 }
 
-String Widen(const String& text) {
-  String wide;
-  ToWide(text.Data(), text.Length(), wide, kCodePageAnsi);
-  return wide;
-}
-
 String ProgramFilesFolder(FolderSource& folders, bool sixtyFour) {
   String folder = FolderPath(FolderKind::kProgramFiles, folders);
   if (sixtyFour) DropX86Ending(folder);
@@ -54,7 +48,7 @@ void ApplyFolderDefaults(SetupState& st, FolderSource& folders) {
     st.ProductStartMenu.Append(st.productName);
   }
 
-  st.DisplayVersionWide = Widen(st.DisplayVersion);
+  st.DisplayVersionWide = WideText(st.DisplayVersion);
 
   if (!st.defaultInstallDir.IsEmpty()) {
     if (st.defaultInstallDir.Find("<os>", 0, kFindIgnoreCase) >= 0) {
@@ -82,7 +76,7 @@ void ApplyHead(SetupState& st, LoadSystem& system) {
 void ApplyRest(SetupState& st, LoadSystem& system) {
   if (st.productName.IsEmpty()) {
     st.productName = st.packageProductName;
-    st.productNameWide = Widen(st.productName);
+    st.productNameWide = WideText(st.productName);
   }
   if (st.productDescription.IsEmpty()) st.productDescription = st.productName;
   if (st.Bitness == 1 && !system.DisableFsRedirection(st)) st.fsRedirectionFailed = true;

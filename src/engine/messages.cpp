@@ -5,12 +5,6 @@
 
 namespace {
 
-String Widen(const String& text) {
-  String wide;
-  ToWide(text.Data(), text.Length(), wide, kCodePageAnsi);
-  return wide;
-}
-
 const String& EmptyText() {
   static const String empty;
   return empty;
@@ -36,7 +30,7 @@ void ReplacePlaceholders(SetupState& state, String& text) {
 
 void ReplacePlaceholdersW(SetupState& state, String& text) {
   if (!text.ContainsW(u'<')) return;
-  String description = Widen(state.productDescription);
+  String description = WideText(state.productDescription);
   text.ReplaceW(u"<product>", state.productNameWide.TextW(), kFindIgnoreCase);
   text.ReplaceW(u"<description>", description.TextW(), kFindIgnoreCase);
   if (text.FindW(u"<os>", 0, kFindIgnoreCase) >= 0) {
@@ -55,7 +49,7 @@ const String& Message(SetupState& state, int32_t n) {
 String MessageCopy(SetupState& state, int32_t n) {
   const String* text = StoredMessage(state.languages, n);
   if (!text || text->IsEmpty()) return String();
-  String wide = Widen(*text);
+  String wide = WideText(*text);
   ReplacePlaceholdersW(state, wide);
   return wide;
 }

@@ -5,12 +5,6 @@
 
 namespace {
 
-String WidenUtf8(const String& text) {
-  String wide;
-  ToWide(text.Data(), text.Length(), wide, kCodePageUtf8);
-  return wide;
-}
-
 int ReadTextList(PackageReader& r, Vector<String>& list, int32_t maximum, int code) {
   int32_t count = r.I32();
   if (count < 0 || count > maximum) return code;
@@ -59,7 +53,7 @@ int ReadShortcuts(PackageReader& r, Vector<ShortcutRecord>& list) {
   for (int32_t i = 0; i < count; ++i) {
     ShortcutRecord& s = list.AppendNew();
     s.target = r.Text();
-    s.name = WidenUtf8(r.Text());
+    s.name = WideText(r.Text(), kCodePageUtf8);
     s.icon = r.Text();
     s.arguments = r.Text();
     s.workingDir = r.Text();

@@ -14,12 +14,6 @@ namespace {
 const uint8_t kTypeExpandText = 2;
 const uint8_t kTypeNumber = 4;
 
-String Widen(const String& text) {
-  String wide;
-  PathToWide(text.Text(), wide);
-  return wide;
-}
-
 String WidenAscii(const char* text) {
   String wide;
   WidenLatin1(text, kToEnd, wide);
@@ -32,7 +26,7 @@ class ValueList {
     UninstallKeyValue& v = Add(name);
     if (text.IsEmpty() && deleteWhenEmpty) return;
     v.kind = UninstallKeyValue::kText;
-    v.textW = Widen(text);
+    v.textW = WidePath(text);
   }
   void TextW(const char* name, const String& textW) {
     UninstallKeyValue& v = Add(name);
@@ -104,8 +98,8 @@ bool SplitRegistryName(const String& name, UninstallKeyValue& v) {
       if (path.At(i) == '\\') cut = i;
     if (cut <= 0) return false;
     v.root = r.root;
-    v.keyW = Widen(String(path.Text(), cut));
-    v.nameW = Widen(String(path.Text() + cut + 1));
+    v.keyW = WidePath(String(path.Text(), cut));
+    v.nameW = WidePath(String(path.Text() + cut + 1));
     return true;
   }
   return false;
@@ -124,7 +118,7 @@ void AddPackageValues(SetupState& st, Vector<UninstallKeyValue>& out) {
         continue;
       }
     } else {
-      v.nameW = Widen(record.name);
+      v.nameW = WidePath(record.name);
     }
     String data = record.data;
     ExpandVariables(data);
@@ -134,7 +128,7 @@ void AddPackageValues(SetupState& st, Vector<UninstallKeyValue>& out) {
       v.kind = v.number ? UninstallKeyValue::kNumber : UninstallKeyValue::kDelete;
     } else if (!data.IsEmpty()) {
       v.kind = record.type == kTypeExpandText ? UninstallKeyValue::kExpandText : UninstallKeyValue::kText;
-      v.textW = Widen(data);
+      v.textW = WidePath(data);
     }
   }
 }
@@ -147,7 +141,7 @@ String UninstallCommandW(const String& uninstallerPath, const String& keyName, b
   command.Append(quiet ? "\" /a /u:\"" : "\" /u:\"");
   command.Append(keyName);
   command.AppendChar('"');
-  return Widen(command);
+  return WidePath(command);
 }
 
 String RealText(double value) {
@@ -172,7 +166,7 @@ Vector<UninstallKeyValue> UninstallKeyValuesOf(SetupState& st, const String& uni
   list.Text("DisplayVersion", st.DisplayVersion, true);
   list.Text("Publisher", st.Publisher, true);
   list.Number("Bitness", st.Bitness);
-  if (!productIconPath.IsEmpty()) list.TextW("DisplayIcon", Widen(productIconPath));
+  if (!productIconPath.IsEmpty()) list.TextW("DisplayIcon", WidePath(productIconPath));
   uint32_t major = 0, minor = 0;
   if (VersionParts(st.DisplayVersion, major, minor)) {
     list.Number("VersionMajor", major);

@@ -57,18 +57,18 @@ def text_like(rng, words, size):
     return bytes(out[:size])
 
 
-def make_payload(folder, spec, name):
-    """Writes the payload once; a stamp with the spec keeps it for the next run."""
+def make_payload(folder, layout, name):
+    """Writes the payload once; a stamp with the layout keeps it for the next run."""
     stamp = os.path.join(folder, ".stamp")
-    wanted = repr(spec)
+    wanted = repr(layout)
     if os.path.exists(stamp) and open(stamp).read() == wanted:
         return
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    rng = random.Random(f"{name}:{spec}")
+    rng = random.Random(f"{name}:{layout}")
     words = vocabulary(random.Random(WORDS_SEED))
-    if spec[0] == "tree":
-        _, folders, files, lo, hi = spec
+    if layout[0] == "tree":
+        _, folders, files, lo, hi = layout
         for i in range(files):
             sub = os.path.join(folder, f"folder{i % folders:02d}")
             os.makedirs(sub, exist_ok=True)
@@ -78,7 +78,7 @@ def make_payload(folder, spec, name):
             with open(os.path.join(sub, f"file{i:04d}.dat"), "wb") as f:
                 f.write(data)
     else:
-        _, half, size = spec
+        _, half, size = layout
         for i in range(half):
             with open(os.path.join(folder, f"text{i}.txt"), "wb") as f:
                 f.write(text_like(rng, words, size))
@@ -408,7 +408,7 @@ def main():
     if not makensis:
         print("makensis is missing: install the Debian package nsis (scripts/install-deps.sh)")
         sys.exit(SKIP)
-    specs = SMOKE if args.smoke else FULL
+    layouts = SMOKE if args.smoke else FULL
     runs, build_runs = (1, 1) if args.smoke else (args.runs, args.build_runs)
     work = os.path.join(build_dir, "bench-smoke" if args.smoke else "bench")
     os.makedirs(work, exist_ok=True)
@@ -422,7 +422,7 @@ def main():
     for name in names:
         payload = os.path.join(work, "payload", name)
         print(f"payload {name} ...", flush=True)
-        make_payload(payload, specs[name], name)
+        make_payload(payload, layouts[name], name)
         files = payload_files(payload)
         total = sum(os.path.getsize(os.path.join(payload, f)) for f in files)
         ours_toml, nsi = write_projects(work, name, os.path.relpath(payload, work).replace(os.sep, "/"))

@@ -25,17 +25,6 @@ std::wstring TempRoot() {
   return root;
 }
 
-std::wstring Text(HWND hwnd) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 5000,
-                      &got);
-  text.resize(got);
-  return text;
-}
-
 struct Search {
   DWORD pid;
   HWND found;
@@ -45,7 +34,7 @@ BOOL CALLBACK FindCrashDialog(HWND hwnd, LPARAM param) {
   Search* s = reinterpret_cast<Search*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != s->pid || !IsWindowVisible(hwnd) || Text(hwnd) != L"Illegal Operation") return TRUE;
+  if (pid != s->pid || !IsWindowVisible(hwnd) || WindowTextOf(hwnd) != L"Illegal Operation") return TRUE;
   s->found = hwnd;
   return FALSE;
 }
@@ -174,9 +163,9 @@ class CrashTest : public ::testing::Test {
     if (HWND d = s.found) {
       run.dialogSeen = true;
       run.logAtDialog = LoadBytes(LogPath(dir));
-      run.caption = ToUtf8(Text(d));
-      run.apology = ToUtf8(Text(GetDlgItem(d, kApology)));
-      run.report = ToUtf8(Text(GetDlgItem(d, kReport)));
+      run.caption = ToUtf8(WindowTextOf(d));
+      run.apology = ToUtf8(WindowTextOf(GetDlgItem(d, kApology)));
+      run.report = ToUtf8(WindowTextOf(GetDlgItem(d, kReport)));
       run.informEnabled = IsWindowEnabled(GetDlgItem(d, kInform));
       GUITHREADINFO gui = {};
       gui.cbSize = sizeof gui;

@@ -25,16 +25,6 @@ BOOL CALLBACK FindBoxOfProcess(HWND hwnd, LPARAM param) {
   return FALSE;
 }
 
-// Text of a window of another process, through the system's marshalled message.
-std::wstring WindowText(HWND hwnd) {
-  DWORD_PTR len = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
-  std::vector<wchar_t> buf(len + 1);
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
-                      SMTO_ABORTIFHUNG, 5000, &got);
-  return std::wstring(buf.data(), got);
-}
 
 struct Statics {
   std::wstring text;
@@ -48,7 +38,7 @@ BOOL CALLBACK FindMessageText(HWND hwnd, LPARAM param) {
   wchar_t cls[32] = {};
   GetClassNameW(hwnd, cls, 32);
   if (lstrcmpiW(cls, L"Static") != 0) return TRUE;
-  std::wstring t = WindowText(hwnd);
+  std::wstring t = WindowTextOf(hwnd);
   if (GetDlgCtrlID(hwnd) == 0xFFFF) {
     s->text = t;
     s->byId = true;
@@ -116,7 +106,7 @@ BoxRun RunAndReadBox(const std::wstring& commandLine, unsigned timeoutMs, unsign
   }
   if (s.box) {
     run.boxSeen = true;
-    run.caption = ToUtf8(WindowText(s.box));
+    run.caption = ToUtf8(WindowTextOf(s.box));
     Statics st;
     EnumChildWindows(s.box, FindMessageText, reinterpret_cast<LPARAM>(&st));
     run.text = ToUtf8(st.text);
@@ -152,4 +142,15 @@ void RemoveTree(const std::wstring& path) {
     FindClose(h);
   }
   RemoveDirectoryW(path.c_str());
+}
+
+std::wstring WindowTextOf(void* window) {
+  HWND hwnd = static_cast<HWND>(window);
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
+  std::vector<wchar_t> text(length + 1);
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &got);
+  return std::wstring(text.data(), got);
 }

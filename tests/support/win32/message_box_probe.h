@@ -29,5 +29,9 @@ long RunToEnd(const std::wstring& commandLine, unsigned timeoutMs = 60000);
 
 std::string ToUtf8(const std::wstring& w);
 
+// The text of a window of another process, through the system's marshalled
+// message (a hung window gives an empty text after 5 s).
+std::wstring WindowTextOf(void* window);
+
 // Removes a folder with everything in it, read-only files too.
 void RemoveTree(const std::wstring& path);

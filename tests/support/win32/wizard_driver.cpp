@@ -77,16 +77,6 @@ long WizardRun::WaitExit(unsigned timeoutMs) {
   return long(code);
 }
 
-std::wstring WindowTextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"";
-  std::vector<wchar_t> text(length + 1);
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
-                      &got);
-  return std::wstring(text.data(), got);
-}
-
 std::wstring ItemText(HWND dialog, int id) { return WindowTextOf(GetDlgItem(dialog, id)); }
 
 std::wstring BoxText(HWND box) { return ItemText(box, 0xFFFF); }

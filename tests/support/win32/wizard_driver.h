@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "message_box_probe.h"  // WindowTextOf
+
 class WizardRun {
  public:
   // Starts `commandLine` (program first).
@@ -27,7 +29,6 @@ class WizardRun {
   PROCESS_INFORMATION process_ = {};
 };
 
-std::wstring WindowTextOf(HWND window);
 std::wstring ItemText(HWND dialog, int id);
 // The text of a message box.
 std::wstring BoxText(HWND box);
