@@ -311,7 +311,7 @@ def check_tree(installer, wine, expected):
     return None
 
 
-def install(installer, wine, expected, measure_memory=False, timeout=600):
+def install(installer, wine, expected, measure_memory=False, timeout=600, tries=1):
     shutil.rmtree(wine.unix_path(installer.target), ignore_errors=True)
     cmd = wine.command(installer.exe, installer.args)
     start = time.perf_counter()
@@ -335,6 +335,11 @@ def install(installer, wine, expected, measure_memory=False, timeout=600):
     if sampler:
         sampler.join()
     problem = check_tree(installer, wine, expected)
+    if problem and tries > 1:
+        # The first start in a new prefix can meet Wine still settling in;
+        # only the warm-up gets a second chance, never a timed run.
+        print(f"{installer.engine} {installer.name}: {problem}, exit code {p.returncode}; once more", flush=True)
+        return install(installer, wine, expected, measure_memory, timeout, tries - 1)
     if problem:
         sys.exit(f"{installer.engine} {installer.name}: the installed tree is wrong ({problem}); "
                  f"exit code {p.returncode}")
@@ -451,7 +456,7 @@ def main():
         # A warm-up of each, then the timed runs, interleaved, in a turning order.
         for i in installers:
             print(f"warm-up {i.engine} {i.name} ...", flush=True)
-            install(i, wine, i.files)
+            install(i, wine, i.files, tries=2)
         for run in range(runs):
             order = installers[run % len(installers):] + installers[:run % len(installers)]
             for i in order:
