@@ -3,3 +3,6 @@
 
 void UpdateSharedFileCounts(SetupState&) {}
 void RegisterComponents(SetupState&) {}
+void ReleaseSharedFiles(SetupState&, const String&) {}
+void RemoveInstallerPackages(SetupState&, Vector<String>&) {}
+void RemoveDrivers(const Vector<String>&) {}

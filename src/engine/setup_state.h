@@ -95,6 +95,11 @@ struct SetupState : PackageHeader, PackageSettings {
   Vector<String> comServers;
   Vector<String> typeLibraries;
   Vector<String> drivers;
+  // Lines for the optional sections of the uninstall data, in their forms.
+  Vector<String> firewallRecords;   // [Firewall]
+  Vector<String> msiRecords;        // [MSI]: "\"path\",level"
+  Vector<String> registryRecords;   // [Registry]: key\value removed at uninstallation
+  Vector<String> registry2Records;  // [Registry2]
   String ProductFonts;            // "\"description\" \"name\" " per font
   Vector<UninstallItem> uninstallItems;
   Vector<String> installedPaths;  // lower-cased targets written this run

@@ -10,3 +10,6 @@ bool EndRestorePoint(SetupState&) { return false; }
 void GrantDirectoryRights(SetupState&, const String&) {}
 void BroadcastFontChangeIfNeeded(SetupState&) {}
 void AddFirewallExceptionsAndPath(SetupState&) {}
+int RemoveFonts(SetupState&, const String&) { return 0; }
+void RemoveFirewallExceptions(SetupState&, const Vector<String>&) {}
+void RemoveFromPath(const String&) {}

@@ -132,11 +132,19 @@ void WriteUninstallData(SetupState& st) {
     at = end + 2;
   }
   for (int32_t i = 0; i < st.drivers.Count(); ++i) data.drivers.Append(st.drivers[i]);
+  data.firewall = static_cast<Vector<String>&&>(st.firewallRecords);
+  data.msi = static_cast<Vector<String>&&>(st.msiRecords);
+  data.registry = static_cast<Vector<String>&&>(st.registryRecords);
+  data.registry2 = static_cast<Vector<String>&&>(st.registry2Records);
   data.conditionalDeletes = static_cast<Vector<DeletionRecord>&&>(st.deletions);
   String text = UninstallDataText(data);
   st.uninstallItems = static_cast<Vector<SetupState::UninstallItem>&&>(data.items);
   st.programsToClose = static_cast<Vector<ProgramToClose>&&>(data.autoClose);
   st.deletions = static_cast<Vector<DeletionRecord>&&>(data.conditionalDeletes);
+  st.firewallRecords = static_cast<Vector<String>&&>(data.firewall);
+  st.msiRecords = static_cast<Vector<String>&&>(data.msi);
+  st.registryRecords = static_cast<Vector<String>&&>(data.registry);
+  st.registry2Records = static_cast<Vector<String>&&>(data.registry2);
   String path = JoinPath(st.uninstallDataDir.Text(), kUninstallDataName);
   if (SaveFile(path.Text(), text.Data(), text.Length()) != kFileOk) {
     String line = Message(st, kMsgWriteFailed);
