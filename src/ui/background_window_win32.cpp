@@ -10,6 +10,7 @@
 #include "core/path.h"
 #include "engine/messages.h"
 #include "engine/setup_state.h"
+#include "ui/picture_layout.h"
 
 namespace {
 
@@ -50,6 +51,93 @@ void FillBands(HDC dc, const RECT& client, uint32_t top, uint32_t bottom) {
   }
 }
 
+// The stored picture: a device-independent bitmap (header, palette, pixels)
+// as the package carries it. It is outside input, so the drawing functions
+// are handed it only when the header's own sizes fit in the bytes.
+struct Picture {
+  BITMAPINFOHEADER header;
+  const BYTE* palette;  // colour table, `colours` entries
+  const BYTE* bits;
+  int32_t colours;
+  int32_t infoSize;     // header and colour table
+};
+
+bool ReadPicture(const String& dib, Picture& picture) {
+  const uint32_t length = uint32_t(dib.Length());
+  BITMAPINFOHEADER& h = picture.header;
+  if (length < sizeof h) return false;
+  CopyMemory(&h, dib.Data(), sizeof h);
+  const uint32_t bpp = h.biBitCount;
+  if (h.biSize < sizeof h || h.biSize % 4 || h.biSize > length || h.biWidth <= 0 || h.biWidth > 0x8000 || h.biHeight == 0 ||
+      h.biHeight > 0x8000 || h.biHeight < -0x8000 || h.biPlanes != 1 ||
+      !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32) ||
+      !(h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
+    return false;
+  uint32_t colours = h.biClrUsed ? h.biClrUsed : bpp <= 8 ? 1u << bpp : 0;
+  if (colours > 256) return false;
+  // Three masks follow a plain header with bit fields.
+  const uint32_t masks = h.biCompression == BI_BITFIELDS && h.biSize == sizeof h ? 12 : 0;
+  const uint32_t info = h.biSize + masks + colours * 4;
+  const uint32_t rows = uint32_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+  const uint64_t pixels = uint64_t((uint32_t(h.biWidth) * bpp + 31) / 32 * 4) * rows;
+  if (info > length || pixels > length - info) return false;
+  picture.palette = reinterpret_cast<const BYTE*>(dib.Data()) + h.biSize + masks;
+  picture.bits = reinterpret_cast<const BYTE*>(dib.Data()) + info;
+  picture.colours = int32_t(colours);
+  picture.infoSize = int32_t(info);
+  return true;
+}
+
+void Blit(HDC dc, const PictureBox& box, const Picture& picture, const BITMAPINFO* info, DWORD operation) {
+  StretchDIBits(dc, box.left, box.top, box.width, box.height, 0, 0, picture.header.biWidth,
+                picture.header.biHeight < 0 ? -picture.header.biHeight : picture.header.biHeight, picture.bits, info,
+                DIB_RGB_COLORS, operation);
+}
+
+// Draws the picture into `box`. With a transparent palette index the index's
+// pixels are first kept by an AND mask (that entry white, all others black),
+// then the picture goes over with OR, that entry black, so the background
+// shows through them.
+void DrawPictureAt(HDC dc, const PictureBox& box, const Picture& picture, const BYTE* mask, const BYTE* opaque) {
+  if (!mask) {
+    Blit(dc, box, picture, reinterpret_cast<const BITMAPINFO*>(opaque), SRCCOPY);
+    return;
+  }
+  Blit(dc, box, picture, reinterpret_cast<const BITMAPINFO*>(mask), SRCAND);
+  Blit(dc, box, picture, reinterpret_cast<const BITMAPINFO*>(opaque), SRCPAINT);
+}
+
+void DrawPicture(const SetupState& state, HDC dc, const RECT& client) {
+  Picture picture;
+  if (state.BitmapSize <= 0 || !ReadPicture(state.backgroundBitmap, picture)) return;
+  // Two private copies of the header and colour table: the bits are shared.
+  const int32_t transparent = state.BitmapTPI;
+  const bool masked = transparent >= 0 && picture.header.biBitCount <= 8 && transparent < picture.colours;
+  String infos(state.backgroundBitmap.Data(), picture.infoSize);
+  if (masked) infos.Append(state.backgroundBitmap.Data(), picture.infoSize);
+  BYTE* opaque = reinterpret_cast<BYTE*>(const_cast<char*>(infos.Data()));
+  BYTE* mask = masked ? opaque + picture.infoSize : nullptr;
+  if (masked) {
+    const int32_t table = int32_t(picture.palette - reinterpret_cast<const BYTE*>(state.backgroundBitmap.Data()));
+    uint32_t* maskColours = reinterpret_cast<uint32_t*>(mask + table);
+    for (int32_t i = 0; i < picture.colours; ++i) maskColours[i] = i == transparent ? 0x00FFFFFF : 0;
+    reinterpret_cast<uint32_t*>(opaque + table)[transparent] = 0;
+  }
+  SetStretchBltMode(dc, COLORONCOLOR);
+  const int32_t width = picture.header.biWidth;
+  const int32_t height = picture.header.biHeight < 0 ? -picture.header.biHeight : picture.header.biHeight;
+  if (state.StretchMode == kStretchTile) {
+    for (int32_t y = 0; y < client.bottom; y += height)
+      for (int32_t x = 0; x < client.right; x += width) {
+        const PictureBox box = {x, y, width, height};
+        DrawPictureAt(dc, box, picture, mask, opaque);
+      }
+    return;
+  }
+  const PictureBox box = PicturePlacement(client.right, client.bottom, width, height, state.StretchMode, state.BitmapSize);
+  DrawPictureAt(dc, box, picture, mask, opaque);
+}
+
 void Erase(const SetupState& state, HWND window, HDC dc) {
   RECT client;
   GetClientRect(window, &client);
@@ -57,15 +145,17 @@ void Erase(const SetupState& state, HWND window, HDC dc) {
     HBRUSH brush = CreateSolidBrush(state.TopColor);
     FillRect(dc, &client, brush);
     DeleteObject(brush);
-    return;
+  } else {
+    TRIVERTEX vertices[2] = {
+        {client.left, client.top, Channel(state.TopColor, 0), Channel(state.TopColor, 8), Channel(state.TopColor, 16), 0},
+        {client.right, client.bottom, Channel(state.BottomColor, 0), Channel(state.BottomColor, 8),
+         Channel(state.BottomColor, 16), 0}};
+    GRADIENT_RECT rect = {0, 1};
+    GradientFillFn fill = GradientFillFunction();
+    if (!fill || !fill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V))
+      FillBands(dc, client, state.TopColor, state.BottomColor);
   }
-  TRIVERTEX vertices[2] = {
-      {client.left, client.top, Channel(state.TopColor, 0), Channel(state.TopColor, 8), Channel(state.TopColor, 16), 0},
-      {client.right, client.bottom, Channel(state.BottomColor, 0), Channel(state.BottomColor, 8),
-       Channel(state.BottomColor, 16), 0}};
-  GRADIENT_RECT rect = {0, 1};
-  GradientFillFn fill = GradientFillFunction();
-  if (!fill || !fill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_V)) FillBands(dc, client, state.TopColor, state.BottomColor);
+  DrawPicture(state, dc, client);
 }
 
 // The first installed face of a comma-separated list, else Arial.
@@ -184,7 +274,8 @@ void CreateBackground(SetupState& state) {
   String textW;
   ToWide(state.TaskbarText.Text(), state.TaskbarText.Length(), textW, kCodePageWindows1252);
   HWND window = nullptr;
-  if (RegisterClassW(&wc))
+  // The class is registered once per process; a second window reuses it.
+  if (RegisterClassW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS)
     window = CreateWindowExW(0, kClassName, reinterpret_cast<const wchar_t*>(textW.TextW()), style, area.left, area.top,
                              area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
   if (!window) {
@@ -194,7 +285,7 @@ void CreateBackground(SetupState& state) {
     wca.hInstance = instance;
     wca.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     wca.lpszClassName = "VOZ Window Class";
-    if (!RegisterClassA(&wca) ||
+    if ((!RegisterClassA(&wca) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ||
         !(window = CreateWindowExA(0, "VOZ Window Class", state.TaskbarText.Text(), style, area.left, area.top,
                                    area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr))) {
       const DWORD error = GetLastError();
