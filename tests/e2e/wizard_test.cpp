@@ -566,4 +566,145 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
   }
 }
 
+// ---- Every page at 96 and at 144 DPI, in English and in the longer German
+
+struct FitWalk {
+  HWND page;
+  HFONT font;  // the page's, made here: another process's font handle is not ours
+  RECT client;
+  std::string found;
+};
+
+// Adds to the walk's findings when `item`'s text is wider or taller than the
+// control, or the control lies outside the page.
+BOOL CALLBACK CheckFit(HWND item, LPARAM param) {
+  FitWalk& w = *reinterpret_cast<FitWalk*>(param);
+  if (!IsWindowVisible(item)) return TRUE;
+  wchar_t className[32] = {};
+  GetClassNameW(item, className, 32);
+  RECT r;
+  GetWindowRect(item, &r);
+  MapWindowPoints(nullptr, w.page, reinterpret_cast<POINT*>(&r), 2);
+  const int id = GetDlgCtrlID(item);
+  if (r.left < 0 || r.top < 0 || r.right > w.client.right || r.bottom > w.client.bottom)
+    w.found += "control " + std::to_string(id) + " lies outside the page; ";
+  const LONG style = GetWindowLongW(item, GWL_STYLE);
+  const bool isStatic = lstrcmpiW(className, L"Static") == 0;
+  const bool isButton = lstrcmpiW(className, L"Button") == 0;
+  if (!isStatic && !isButton) return TRUE;
+  const LONG staticKind = style & SS_TYPEMASK, buttonKind = style & BS_TYPEMASK;
+  if (isStatic && staticKind != SS_LEFT && staticKind != SS_CENTER && staticKind != SS_RIGHT &&
+      staticKind != SS_LEFTNOWORDWRAP)
+    return TRUE;  // pictures and frames
+  if (isButton && buttonKind == BS_GROUPBOX) return TRUE;
+  const std::wstring text = ItemText(w.page, id);
+  if (text.empty()) return TRUE;
+  HDC dc = GetDC(item);
+  HGDIOBJ old = SelectObject(dc, w.font);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  bool fits = true;
+  if (isStatic && staticKind != SS_LEFTNOWORDWRAP) {
+    RECT need = {0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    fits = need.bottom <= height && need.right <= width;
+  } else {
+    RECT need = {0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
+    int room = width;
+    if (isButton && (buttonKind == BS_AUTOCHECKBOX || buttonKind == BS_CHECKBOX ||
+                     buttonKind == BS_AUTORADIOBUTTON || buttonKind == BS_RADIOBUTTON))
+      room -= GetSystemMetrics(SM_CXMENUCHECK) + 2;
+    else if (isButton)
+      room -= 2 * GetSystemMetrics(SM_CXEDGE);
+    fits = need.right <= room && need.bottom <= height;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(item, dc);
+  if (!fits) w.found += "text of control " + std::to_string(id) + " does not fit; ";
+  return TRUE;
+}
+
+// What of `page` does not fit at `dpi`; empty when everything does. Pages
+// use the dialog font of their templates, message boxes the system's.
+std::string Misfits(HWND page, int dpi, bool box = false) {
+  LOGFONTW face = {};
+  if (box) {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    face = metrics.lfMessageFont;
+    face.lfHeight = MulDiv(face.lfHeight, dpi, 96);
+  } else {
+    face.lfHeight = -MulDiv(10, dpi, 72);
+    face.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyW(face.lfFaceName, L"MS Shell Dlg");
+  }
+  FitWalk walk = {page, CreateFontIndirectW(&face), {}, {}};
+  GetClientRect(page, &walk.client);
+  EnumChildWindows(page, CheckFit, reinterpret_cast<LPARAM>(&walk));
+  DeleteObject(walk.font);
+  return walk.found;
+}
+
+// The display's resolution for the programs started from now on.
+void SetLogPixels(DWORD dpi) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+  RegCloseKey(key);
+}
+
+TEST_F(WizardTest, PagesFitTheirTextsAt96And144Dpi) {
+  const std::wstring setup = *root_ + L"\\hello-dpi.exe";
+  ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + WinePath(PS_HELLO_PROJECT) + L"\" -o \"" +
+                     setup + L"\" --engine \"" + EnginePath() + L"\""),
+            0);
+  int greetingWidth[2] = {0, 0};
+  for (int pass = 0; pass < 4; ++pass) {
+    const DWORD dpi = pass < 2 ? 96 : 144;
+    const int language = pass % 2;  // 1: German, whose texts are longer
+    const std::string tag = std::to_string(dpi) + (language ? "-de" : "-en");
+    SCOPED_TRACE(tag);
+    SetLogPixels(dpi);
+    ForgetInstalledProduct(L"Hello");
+    WizardRun run(L"\"" + setup + L"\"");
+    HWND page = run.WaitForDialog(kLanguages);
+    ASSERT_TRUE(page);
+    Select(page, language);
+    EXPECT_EQ(Misfits(page, dpi), "") << "language page";
+    Press(page, kNext);
+    page = NextPage(run, page, kPanel);
+    ASSERT_TRUE(page);
+    RECT r;
+    GetWindowRect(page, &r);
+    if (language == 0) greetingWidth[pass / 2] = r.right - r.left;
+    EXPECT_EQ(Misfits(page, dpi), "") << "greeting";
+    EXPECT_TRUE(SaveScreenshot(page, "dpi-" + tag + "-greeting"));
+    Press(page, kNext);
+    page = NextPage(run, page, kTextBox);  // the license
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Misfits(page, dpi), "") << "license";
+    Press(page, kNext);
+    page = NextPage(run, page, kTextBox);  // the readme
+    ASSERT_TRUE(page);
+    Press(page, kNext);
+    page = NextPage(run, page, kSpaceRequired);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Misfits(page, dpi), "") << "choose folder";
+    EXPECT_TRUE(SaveScreenshot(page, "dpi-" + tag + "-choosedir"));
+    Press(page, kCancel);
+    if (HWND box = run.WaitForBox()) {
+      EXPECT_EQ(Misfits(box, dpi, true), "") << "cancel question";
+      Press(box, IDYES);
+    }
+    if (HWND box = run.WaitForBox(3000)) Press(box, IDOK);
+    run.WaitExit();
+  }
+  SetLogPixels(96);
+  // The pages grow with the resolution: the engine is aware of it.
+  EXPECT_GT(greetingWidth[1] * 10, greetingWidth[0] * 13) << greetingWidth[0] << " " << greetingWidth[1];
+}
+
 }  // namespace
