@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/setup_state.h"
 #include "package/settings_records.h"
+#include "platform/os_version.h"
 #include "ui/dialog_ids.h"
 #include "ui/page_frame.h"
 #include "ui/progress_window.h"
@@ -183,12 +184,24 @@ bool ValidStartMenuName(const String& nameW) {
 String gBrowseStartW;
 String gBrowseTitleW;
 
+void SelectBrowseStart(HWND browser) {
+  SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(AsWin(gBrowseStartW)));
+}
+
+// Windows 7's browser fills its tree after it reports itself ready, so the
+// first selection does not scroll into view; a second one a moment later does.
+void CALLBACK SelectBrowseStartAgain(HWND browser, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(browser, timer);
+  SelectBrowseStart(browser);
+}
+
 int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM) {
   if (message == BFFM_INITIALIZED) {
     SetWindowTextW(browser, AsWin(gBrowseTitleW));
     SetWindowLongW(browser, GWL_STYLE, GetWindowLongW(browser, GWL_STYLE) & ~DS_CONTEXTHELP);
     SetWindowLongW(browser, GWL_EXSTYLE, GetWindowLongW(browser, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
-    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(AsWin(gBrowseStartW)));
+    SelectBrowseStart(browser);
+    if (OsIsWindows7Workstation(CurrentOs())) SetTimer(browser, 1, 400, SelectBrowseStartAgain);
   }
   return 0;
 }
