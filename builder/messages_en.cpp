@@ -8,6 +8,9 @@
 // kMsgLanguageLicense and kMsgLanguageReadme, a language's own license and
 // readme text shown before the product's, are left out: English installs show
 // only the product's.
+// kMsgNoUninstallCommand is both the text of the prompt that offers to
+// uninstall an earlier version first and the error when that version left no
+// uninstall command: its wording must fit both.
 const std::vector<MessageInfo>& EnglishMessages() {
   static const std::vector<MessageInfo> t = {
       {kMsgProductTitle, "product-title", "<product>"},
@@ -19,7 +22,7 @@ const std::vector<MessageInfo>& EnglishMessages() {
       {kMsgEarlierInstallNewer, "earlier-install-newer", "A newer version of <product> is installed in this folder:"},
       {kMsgEarlierInstallQuestion, "earlier-install-question", "Do you want to install over it?"},
       {kMsgProgressPreparing, "progress-preparing", "Getting ready to install..."},
-      {kMsgNoUninstallCommand, "no-uninstall-command", "The installed copy of <product> has to be removed before this version can be installed, but its uninstaller could not be found. Remove it through the system's list of programs and start this installation again."},
+      {kMsgNoUninstallCommand, "no-uninstall-command", "The installed copy of <product> has to be removed before this version can be installed."},
       {kMsgUninstallFailed, "uninstall-failed", "Some parts of <product> could not be removed:\r\n\r\n%s"},
       {kMsgChooseDirText, "choose-dir-text", "Choose the folder for <product>. To use another folder, type its path or click Browse."},
       {kMsgMasterMissing, "master-missing", "%s must be installed before <product> can be installed."},

@@ -8,4 +8,5 @@ enum CodePage : int {
   kCodePageLatin1 = 28591,
   kCodePageUtf7 = 65000,
   kCodePageUtf8 = 65001,
+  kCodePageOem = 1,  // the system's OEM code page (Windows only): how the interpreter reads a batch file
 };

@@ -26,6 +26,10 @@ bool RunBatch(SetupState& state, BatchKind kind);
 // told, unless silent). The script's own exit code is not looked at.
 // `captureName` null: the output is not captured.
 bool RunBatchCommands(SetupState& state, const String& commands, bool hidden, const char* captureName);
+// A batch file that must outlive the engine: started in the interpreter as a
+// new console without a window, not waited for; when no process can be made,
+// opened through the shell, hidden. True when it started.
+bool RunHiddenBatch(const String& batchW);
 
 // ---- The texts (portable).
 

@@ -1,6 +1,7 @@
 #include "engine/batches.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "common/package_format.h"
 #include "core/disk_file.h"
@@ -12,8 +13,6 @@
 #include "engine/setup_state.h"
 #include "engine/variables.h"
 #include "platform/folder_source.h"
-#include "platform/os_version.h"
-#include "platform/shell_folders.h"
 
 namespace {
 
@@ -47,17 +46,14 @@ bool WriteWholeFile(const String& pathW, const String& bytes) {
   return ok;
 }
 
-String Interpreter() {
-  String command;
-  command.SetLengthW(MAX_PATH * 4);
-  DWORD n = ExpandEnvironmentStringsW(L"%comspec%", W(command), MAX_PATH * 4);
-  if (n > 1 && n <= MAX_PATH * 4) {
-    String out;
-    out.AssignW(command.TextW());
-    if (!out.EqualsW(u"%comspec%")) return out;
-  }
-  if (OsIs9x(CurrentOs())) return JoinPathW(WindowsDirectoryW().TextW(), u"command.com");
-  return JoinPathW(SystemDirectoryW().TextW(), u"cmd.exe");
+// The interpreter in quotes, " /c " and the batch file's short path, which
+// needs no quotes of its own.
+String BatchCommand(const String& batchW) {
+  String command = Wide("\"");
+  command.Append(CommandInterpreterW());
+  command.AppendW(u"\" /c ");
+  command.Append(ShortPathW(batchW.TextW()));
+  return command;
 }
 
 void WaitPumping(HANDLE process) {
@@ -90,10 +86,7 @@ bool RunBatchCommands(SetupState& st, const String& commands, bool hidden, const
     return false;
   }
 
-  String command = Wide("\"");
-  command.Append(Interpreter());
-  command.AppendW(u"\" /c ");
-  command.Append(ShortPathW(batchW.TextW()));
+  String command = BatchCommand(batchW);
   String captureW;
   if (captureName) {
     captureW = JoinPathW(folder.TextW(), u"ps_batch.log");
@@ -126,6 +119,22 @@ bool RunBatchCommands(SetupState& st, const String& commands, bool hidden, const
   }
   DeleteFileW(W(batchW));
   return started;
+}
+
+bool RunHiddenBatch(const String& batchW) {
+  String command = BatchCommand(batchW);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process = {};
+  if (CreateProcessW(nullptr, W(command), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                     &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+  }
+  return INT_PTR(ShellExecuteW(nullptr, L"open", W(batchW), nullptr, nullptr, SW_HIDE)) > 32;
 }
 
 namespace {

@@ -33,6 +33,7 @@ bool WarnsAboutEarlierVersion(const SetupState& state);
 // A product's entry under the system's Uninstall key of HKEY_LOCAL_MACHINE.
 struct UninstallEntry {
   bool hasUninstallCommand = false;  // UninstallString or QuietUninstallString
+  String uninstallCommandW;          // QuietUninstallString, else UninstallString
   String locationW;                  // InstallLocation
   String versionW;                   // DisplayVersion
   String sharedFilesW;

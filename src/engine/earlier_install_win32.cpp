@@ -23,6 +23,8 @@ bool ReadUninstallEntry(const String& keyNameW, UninstallEntry& entry) {
   HKEY key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, AsWin(path), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   entry.hasUninstallCommand = HasValue(key, L"UninstallString") || HasValue(key, L"QuietUninstallString");
+  QueryRegistryText(key, L"QuietUninstallString", entry.uninstallCommandW);
+  if (entry.uninstallCommandW.IsEmpty()) QueryRegistryText(key, L"UninstallString", entry.uninstallCommandW);
   QueryRegistryText(key, L"InstallLocation", entry.locationW);
   QueryRegistryText(key, L"DisplayVersion", entry.versionW);
   QueryRegistryText(key, L"SharedFiles", entry.sharedFilesW);

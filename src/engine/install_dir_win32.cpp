@@ -156,7 +156,7 @@ void ChooseInstallationDirectory(SetupState& state, InstallerPages& pages) {
   if (IsRegistryValueText(state.defaultInstallDir)) {
     DirectoryFromRegistry(state);
   } else if (HasFlag(flags, kFlagMakeUninstaller) && state.isReinstall) {
-    if (HasFlag(flags, kFlagUninstallEarlierFirst)) RemovePriorVersion(state);
+    if (HasFlag(flags, kFlagUninstallEarlierFirst)) RemovePriorVersion(state, pages);
     if (!state.automaticMode && !HasFlag(flags, kFlagNoEarlierInstallQuestion)) AskAboutEarlierInstallation(state);
     state.installDir = state.existingLocation;
   } else {

@@ -22,6 +22,9 @@ class InstallerPages {
   virtual bool StartMenu(SetupState& state) = 0;
   virtual void Summary(SetupState& state) = 0;
   virtual void CreateProgressWindow(SetupState& state) = 0;
+  // The prompt to uninstall the earlier version first: true for Uninstall,
+  // false for Cancel or when it was closed.
+  virtual bool MustUninstall(SetupState& state) = 0;
 };
 
 // The completion notification, which lives above the engine too: started at

@@ -19,6 +19,7 @@
 #include "net/http_client.h"
 #include "ui/background_window.h"
 #include "ui/wizard_pages.h"
+#include "uninstall/self_removal.h"
 #include "uninstall/uninstall_procedure.h"
 #ifdef PS_CRASH_TEST_TRIGGER
 #include "crash/test_trigger/crash_trigger.h"
@@ -67,10 +68,10 @@ void LoadIcons(HINSTANCE instance) {
   if (gSetup.uninstallProductName.Length() == 0) ShowUsageAndExit("Product name required");
   String notificationUrl;
   if (UninstallProduct(gSetup.uninstallProductName, notificationUrl)) {
-    // The self-removal batch follows too; it arrives with the uninstall
-    // procedure.
     SetExitNotice(&SystemCompletionNotice());
     SystemCompletionNotice().Start(gSetup, notificationUrl);
+    // A failed run keeps the uninstaller for a second attempt.
+    StartSelfRemoval(gSetup);
   }
   ExitInstaller(0);
 }

@@ -13,7 +13,9 @@ void ShowFatalBox(const char* text);
 // only with kFlagErrorsInAutomatic and the cancelled notice never; questions are
 // always shown: the caller decides whether to ask at all.
 
-// Error icon, caption kMsgErrorCaption or "Error"; a blank text shows nothing.
+// kMsgErrorCaption, or "Error" when the language has none.
+String ErrorCaptionW(SetupState& state);
+// Error icon, caption ErrorCaptionW; a blank text shows nothing.
 // `owner` (an HWND) in place of the progress or background window.
 void ShowErrorBox(SetupState& state, const String& textW, void* owner = nullptr);
 // True for Yes / OK / Retry.

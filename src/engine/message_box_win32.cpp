@@ -197,12 +197,16 @@ void ShowFatalBox(const char* text) {
   MessageBoxA(nullptr, text, ErrorCaption(), MB_OK | MB_ICONERROR);
 }
 
+String ErrorCaptionW(SetupState& state) {
+  String caption = MessageCopy(state, kMsgErrorCaption);
+  if (caption.IsEmpty()) WidenLatin1("Error", kToEnd, caption);
+  return caption;
+}
+
 void ShowErrorBox(SetupState& state, const String& textW, void* owner) {
   if (IsBlankW(textW)) return;
   if (state.automaticMode && !HasFlag(state.ProductFlags, kFlagErrorsInAutomatic)) return;
-  String caption = MessageCopy(state, kMsgErrorCaption);
-  if (caption.IsEmpty()) WidenLatin1("Error", kToEnd, caption);
-  Show(state, textW, caption, MB_OK | MB_ICONERROR, static_cast<HWND>(owner));
+  Show(state, textW, ErrorCaptionW(state), MB_OK | MB_ICONERROR, static_cast<HWND>(owner));
 }
 
 bool AskYesNo(SetupState& state, const String& textW, const String& captionW) {

@@ -1,4 +1,4 @@
-// The progress window and the password prompt.
+// The progress window and the prompts of an installation.
 #pragma once
 
 struct SetupState;
@@ -8,3 +8,5 @@ struct SetupState;
 void CreateProgressWindow(SetupState& state);
 // True when the typed text equals the package's password; Cancel answers false.
 bool AskPassword(SetupState& state);
+// The MustUninstall prompt: true for Uninstall; Cancel and closing answer false.
+bool AskMustUninstall(SetupState& state);

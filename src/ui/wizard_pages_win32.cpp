@@ -407,6 +407,7 @@ class Wizard : public InstallerPages {
       for (const SummaryOption& option : kSummaryOptions) state.*option.chosen = false;
   }
   void CreateProgressWindow(SetupState& state) override { ::CreateProgressWindow(state); }
+  bool MustUninstall(SetupState& state) override { return AskMustUninstall(state); }
 };
 
 }  // namespace

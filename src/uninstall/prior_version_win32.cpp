@@ -1,10 +1,49 @@
 #include "uninstall/prior_version.h"
 
+#include <windows.h>
+
+#include "common/package_format.h"
+#include "core/disk_file.h"
+#include "core/file_system.h"
+#include "core/path.h"
+#include "engine/batches.h"
+#include "engine/earlier_install.h"
+#include "engine/exit.h"
 #include "engine/file_rules.h"
+#include "engine/installer_pages.h"
+#include "engine/message_box.h"
+#include "engine/messages.h"
 #include "engine/setup_state.h"
 
-// Removing an earlier version first arrives with the uninstaller.
-void RemovePriorVersion(SetupState&) {}
+namespace {
+
+// The interpreter reads a batch file in the OEM code page.
+String OemText(const wchar16* textW) {
+  String text;
+  FromWide(textW, kToEnd, text, kCodePageOem, true);
+  return text;
+}
+
+}  // namespace
+
+void RemovePriorVersion(SetupState& state, InstallerPages& pages) {
+  if (!MustRemovePriorVersion(state)) return;
+  // The user has to decide: no automatic installation goes past this point.
+  state.automaticMode = false;
+  UninstallEntry entry;
+  if (!ReadUninstallEntry(WidePath(state.uninstallKeyName), entry) || entry.uninstallCommandW.IsEmpty()) {
+    ShowErrorBox(state, MessageCopy(state, kMsgNoUninstallCommand));
+    ExitInstaller(1);
+  }
+  if (pages.MustUninstall(state)) {
+    const String batchW = JoinPathW(SystemTempDirectoryW().TextW(), u"utrri.bat");
+    const String script =
+        PriorVersionScript(OemText(entry.uninstallCommandW.TextW()),
+                           OemText(reinterpret_cast<const wchar16*>(GetCommandLineW())), OemText(batchW.TextW()));
+    if (SaveFileW(batchW.TextW(), script.Data(), script.Length()) == kFileOk) RunHiddenBatch(batchW);
+  }
+  ExitInstaller(1);
+}
 
 // The value that receives the installation folder goes with the product.
 void RecordInstallLocationValue(SetupState& state) {

@@ -1,0 +1,52 @@
+#include "uninstall/self_removal.h"
+
+#include "core/path.h"
+
+namespace {
+
+// `before`, the path in quotes, `after`.
+void AppendQuoted(String& text, const char16_t* before, const String& pathW, const char16_t* after) {
+  text.AppendW(before);
+  text.AppendW(u"\"");
+  text.Append(pathW);
+  text.AppendW(u"\"");
+  text.AppendW(after);
+}
+
+void AppendLine(String& text, const char16_t* command, const String& pathW) {
+  AppendQuoted(text, command, pathW, u"\r\n");
+}
+
+bool EndsInSeparator(const String& s) { return s.LengthW() > 0 && s.AtW(s.LengthW() - 1) == u'\\'; }
+
+}  // namespace
+
+String SelfRemovalScript(const String& exeW, const String& installDirW, const String& subdirW,
+                         const String& batchW) {
+  String text;
+  text.AssignW(u":Repeat\r\n");
+  AppendLine(text, u"del ", exeW);
+  AppendQuoted(text, u"if exist ", exeW, u" goto Repeat\r\n");
+  // The loop only knows the file is gone; the process may still be ending.
+  text.AppendW(u"CHOICE /T 3 /D Y\r\n");
+
+  // Deepest first: rd removes a folder only when nothing is left in it.
+  String sub = subdirW;
+  while (sub.LengthW() > 0 && sub.AtW(0) == u'\\') sub.EraseW(0, 1);
+  for (int lines = 0; lines < 50; ++lines) {
+    while (EndsInSeparator(sub)) sub.SetLengthW(sub.LengthW() - 1);
+    if (sub.LengthW() == 0) break;
+    AppendLine(text, u"rd ", JoinPathW(installDirW.TextW(), sub.TextW()));
+    int32_t cut = sub.LengthW();
+    while (cut > 0 && sub.AtW(cut - 1) != u'\\') --cut;
+    sub.SetLengthW(cut);
+  }
+  AppendLine(text, u"rd ", installDirW);
+  AppendLine(text, u"del ", batchW);
+
+  String script("@chcp 65001\r\n");
+  String utf8;
+  FromWide(text.TextW(), text.LengthW(), utf8, kCodePageUtf8, true);
+  script.Append(utf8);
+  return script;
+}

@@ -1,0 +1,70 @@
+// The self-removal batch: what it deletes and removes, in which order, and
+// how it spells paths outside ASCII for the interpreter.
+#include "uninstall/self_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+String W(const char16_t* text) { return String::FromW(text); }
+
+std::string Script(const char16_t* installDir, const char16_t* subdir) {
+  String s = SelfRemovalScript(W(u"C:\\Prog\\Tool\\Un\\Tool-uninstall.exe"), W(installDir), W(subdir),
+                               W(u"C:\\Temp\\delunins.bat"));
+  return std::string(s.Text(), size_t(s.Length()));
+}
+
+const char kHead[] =
+    "@chcp 65001\r\n"
+    ":Repeat\r\n"
+    "del \"C:\\Prog\\Tool\\Un\\Tool-uninstall.exe\"\r\n"
+    "if exist \"C:\\Prog\\Tool\\Un\\Tool-uninstall.exe\" goto Repeat\r\n"
+    "CHOICE /T 3 /D Y\r\n";
+const char kTail[] = "del \"C:\\Temp\\delunins.bat\"\r\n";
+
+TEST(SelfRemovalScript, RemovesTheSubfolderAndItsParentsDeepestFirstThenTheFolder) {
+  struct Case {
+    const char16_t* subdir;
+    const char* rdLines;
+  } cases[] = {
+      {u"", "rd \"C:\\Prog\\Tool\"\r\n"},
+      {u"Uninstall", "rd \"C:\\Prog\\Tool\\Uninstall\"\r\nrd \"C:\\Prog\\Tool\"\r\n"},
+      {u"Uninstall\\Data",
+       "rd \"C:\\Prog\\Tool\\Uninstall\\Data\"\r\nrd \"C:\\Prog\\Tool\\Uninstall\"\r\nrd \"C:\\Prog\\Tool\"\r\n"},
+      // Separators around the name or doubled inside it add no line for the
+      // installation folder itself or for an empty element.
+      {u"\\A\\\\B\\", "rd \"C:\\Prog\\Tool\\A\\\\B\"\r\nrd \"C:\\Prog\\Tool\\A\"\r\nrd \"C:\\Prog\\Tool\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rdLines));
+    EXPECT_EQ(Script(u"C:\\Prog\\Tool", c.subdir), std::string(kHead) + c.rdLines + kTail);
+  }
+}
+
+// "C:\P" and `n` elements "d" below it.
+std::string Deep(int n) {
+  std::string path = "C:\\P";
+  for (int i = 0; i < n; ++i) path += "\\d";
+  return path;
+}
+
+TEST(SelfRemovalScript, TakesAtMostFiftySubfolderLines) {
+  std::u16string deep = u"d";
+  for (int i = 1; i < 60; ++i) deep += u"\\d";
+  const std::string script = Script(u"C:\\P", deep.c_str());
+  size_t lines = 0;
+  for (size_t at = script.find("rd "); at != std::string::npos; at = script.find("rd ", at + 1)) ++lines;
+  EXPECT_EQ(lines, 51u);  // fifty of the subfolder's, then the folder's own
+  EXPECT_NE(script.find("CHOICE /T 3 /D Y\r\nrd \"" + Deep(60) + "\"\r\n"), std::string::npos);
+  EXPECT_NE(script.find("rd \"" + Deep(11) + "\"\r\nrd \"C:\\P\"\r\ndel "), std::string::npos);
+}
+
+TEST(SelfRemovalScript, PathsOutsideAsciiAreUtf8) {
+  const std::string script = Script(u"C:\\Programme\\M\u00fcller \u65e5\u672c", u"Daten");
+  const std::string folder = "C:\\Programme\\M\xc3\xbcller \xe6\x97\xa5\xe6\x9c\xac";
+  EXPECT_NE(script.find("\r\nrd \"" + folder + "\\Daten\"\r\nrd \"" + folder + "\"\r\n"), std::string::npos);
+}
+
+}  // namespace
