@@ -109,7 +109,7 @@ void RegisterControlPanelApplet(SetupState& st, const FileRecord& record, const 
   } else {
     ToWide(name.Text(), name.Length(), nameW, kCodePageUtf8);
   }
-  LogTexts("Registering control panel applet \"", name, "\"...");
+  LogFormat("Registering control panel applet \"%s\"...", name.Text());
   String pathW = WidePath(path);
   RegistryKey key;
   LONG error = ERROR_SUCCESS;
@@ -119,7 +119,7 @@ void RegisterControlPanelApplet(SetupState& st, const FileRecord& record, const 
     error = RegSetValueExW(static_cast<HKEY>(key.Handle()), W(nameW), 0, REG_SZ,
                            reinterpret_cast<const BYTE*>(pathW.TextW()), DWORD(pathW.Length() + 2));
   if (error) {
-    LogTexts(kLogFailedBang, SystemErrorText(uint32_t(error)), "\r\n\r\n");
+    LogFormat("FAILED!\r\n%s\r\n\r\n", SystemErrorText(uint32_t(error)).Text());
     return;
   }
   LogOk();
@@ -151,6 +151,6 @@ void BindExecutable(SetupState&, const String& path) {
       CloseHandle(h);
     }
   }
-  LogTexts("Binding ", path, " : ", bound ? kLogOk : kLogFailed);
-  if (!bound) LogTexts(SystemErrorText(error), "\r\n");
+  LogFormat("Binding %s : %s", path.Text(), bound ? kLogOk : kLogFailed);
+  if (!bound) LogFormat("%s\r\n", SystemErrorText(error).Text());
 }

@@ -140,7 +140,7 @@ void RegisterComServers(SetupState& st) {
       LogText(outcome);
     } else {
       LogText("CRASHED!\r\n");
-      AddFailureTexts("Crashed while registering COM file ", NameOfFile(path), "\r\n");
+      AddFailureFormat("Crashed while registering COM file %s\r\n", NameOfFile(path).Text());
     }
   }
 }
@@ -152,11 +152,11 @@ void RegisterTypeLibraries(SetupState& st) {
     HRESULT result;
     if (!RunTypeLibrary(path, false, result)) {
       LogText("CRASHED!\r\n");
-      AddFailureTexts("Crashed while registering TLB file ", NameOfFile(path), "\r\n");
+      AddFailureFormat("Crashed while registering TLB file %s\r\n", NameOfFile(path).Text());
     } else if (SUCCEEDED(result)) {
       LogOk();
     } else {
-      LogTexts(kLogFailed, SystemErrorText(uint32_t(result)), "\r\n");
+      LogFormat("FAILED\r\n%s\r\n", SystemErrorText(uint32_t(result)).Text());
     }
   }
 }
@@ -196,7 +196,7 @@ void InstallDrivers(SetupState& st) {
   for (int32_t i = 0; copy && i < st.drivers.Count(); ++i) {
     const String& path = st.drivers[i];
     Sleep(0);
-    LogTexts("Installing driver \"", path, "\"...");
+    LogFormat("Installing driver \"%s\"...", path.Text());
     String pathW = WidePath(path);
     DriverCall call;
     call.copy = copy;
@@ -204,12 +204,12 @@ void InstallDrivers(SetupState& st) {
     if (!CallGuarded(CallCopyOemInf, &call)) {
       LogText("CRASHED!\r\n");
     } else if (!call.done) {
-      LogTexts("FAILED!  ", SystemErrorText(call.error), "\r\n");
+      LogFormat("FAILED!  %s\r\n", SystemErrorText(call.error).Text());
     } else if (!call.destination[0]) {
       LogText("OK, but resulting filepath is unknown\r\n");
     } else {
       String destination = PathFromWide(reinterpret_cast<const wchar16*>(call.destination));
-      LogTexts("OK\r\nFinal driver location: ", destination, "\r\n");
+      LogFormat("OK\r\nFinal driver location: %s\r\n", destination.Text());
       infs.Append(destination);
     }
   }
@@ -261,8 +261,8 @@ void UpdateSharedFileCounts(SetupState& st) {
       int32_t count = 0;
       ReadCount(h, nameW, count);
       if (LONG error = WriteCount(h, nameW, uint32_t(count) + 1))
-        LogTexts("Failed to increment reference count of shared file \"", path, "\" : ",
-                 SystemErrorText(uint32_t(error)), "\r\n");
+        LogFormat("Failed to increment reference count of shared file \"%s\" : %s\r\n", path.Text(),
+                  SystemErrorText(uint32_t(error)).Text());
     }
   }
   st.sharedFileList = SplitSharedFiles(list);

@@ -87,7 +87,7 @@ class Registration : public ::testing::Test {
     RegDeleteTreeA(HKEY_CLASSES_ROOT, "TypeLib\\{3B9E0D1A-7C2F-4E58-A1B6-C4D5E6F70812}");
     for (const char* name : {"a.dll", "b.dll", "c.dll", "d.dll", "e.dll", "server.dll", "library.tlb"})
       SetCount(Path(name), -1);
-    for (const char* name : {"a.dll", "b.dll", "c.dll", "d.dll", "e.dll", "server.dll", "library.tlb", "tool.exe",
+    for (const char* name : {"a.dll", "b.dll", "c.dll", "d.dll", "e.dll", "server.dll", "library.tlb", "tool.exe", "faulty.dll",
                              "log.txt", "driver.inf"})
       DeleteFileA(Path(name).Text());
     RemoveDirectoryA(root_.Text());
@@ -142,6 +142,18 @@ TEST_F(Registration, ComServerRegistersInProcessAndUnregistersWithItsFile) {
   EXPECT_FALSE(FileExists(server));
   EXPECT_EQ(Count(server), -1);
   EXPECT_EQ(Summary(), "");
+}
+
+TEST_F(Registration, FaultingServerIsReportedAndTheNextOneStillRegisters) {
+  String faulty = Copy("ps_faulty_server.dll", "faulty.dll");
+  String server = Copy("ps_com_server.dll", "server.dll");
+  state_.comServers.Append(faulty);
+  state_.comServers.Append(server);
+  RegisterComponents(state_);
+  EXPECT_EQ(TakeLog(), "Registering COM File \"" + Std(faulty) + "\"...CRASHED!\r\n" + "Registering COM File \"" +
+                           Std(server) + "\"...OK\r\n");
+  EXPECT_EQ(Summary(), "Crashed while registering COM file faulty.dll\r\n");
+  EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, kServerClass));
 }
 
 TEST_F(Registration, SixtyFourBitProductUsesTheSystemsRegistrationProgram) {
