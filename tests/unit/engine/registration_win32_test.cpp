@@ -61,6 +61,39 @@ void SetCount(const String& path, long count) {
 
 bool FileExists(const String& path) { return GetFileAttributesA(path.Text()) != INVALID_FILE_ATTRIBUTES; }
 
+// Answers the message boxes of one thread with No, keeping their texts.
+struct BoxAnswerer {
+  DWORD thread;
+  std::string texts;
+  volatile bool stop;
+};
+
+BOOL CALLBACK AnswerBox(HWND window, LPARAM context) {
+  char name[16];
+  if (!GetClassNameA(window, name, sizeof name) || std::string(name) != "#32770") return TRUE;
+  std::string& texts = reinterpret_cast<BoxAnswerer*>(context)->texts;
+  // The box's text is its static control holding the longest text.
+  std::string text;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char piece[512] = {};
+    if (GetClassNameA(child, name, sizeof name) && std::string(name) == "Static" &&
+        GetWindowTextA(child, piece, sizeof piece) > int(text.size()))
+      text = piece;
+  }
+  texts += text + "|";
+  SendMessageA(window, WM_COMMAND, IDNO, 0);
+  return TRUE;
+}
+
+DWORD WINAPI AnswerBoxes(void* context) {
+  BoxAnswerer& a = *static_cast<BoxAnswerer*>(context);
+  while (!a.stop) {
+    EnumThreadWindows(a.thread, AnswerBox, LPARAM(&a));
+    Sleep(20);
+  }
+  return 0;
+}
+
 String BesideTests(const char* name) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
@@ -245,6 +278,26 @@ TEST_F(Registration, ReleasingCountsDeletesOnlyTheFilesNobodyHolds) {
     EXPECT_EQ(FileExists(Path(c.name)), c.stays) << c.name;
   }
   EXPECT_EQ(Summary(), "");
+}
+
+TEST_F(Registration, LastHolderAsksBeforeDeletingUnlessSilent) {
+  state_.ProductFlags |= FlagMask(kFlagAskSharedRemoval);
+  Put("a.dll");
+  Put("b.dll");
+  SetCount(Path("a.dll"), 1);
+  SetCount(Path("b.dll"), 1);
+  BoxAnswerer answerer = {GetCurrentThreadId(), "", false};
+  HANDLE thread = CreateThread(nullptr, 0, AnswerBoxes, &answerer, 0, nullptr);
+  ReleaseSharedFiles(state_, T("\"" + Std(Path("a.dll")) + "\""));
+  state_.automaticMode = true;
+  ReleaseSharedFiles(state_, T("\"" + Std(Path("b.dll")) + "\""));
+  answerer.stop = true;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(answerer.texts, "Delete " + Std(Path("a.dll")) + "?|");
+  EXPECT_TRUE(FileExists(Path("a.dll")));  // answered No: only the count went
+  EXPECT_EQ(Count(Path("a.dll")), -1);
+  EXPECT_FALSE(FileExists(Path("b.dll")));
 }
 
 TEST_F(Registration, DriverIsCopiedToTheSystemAndRemoved) {
