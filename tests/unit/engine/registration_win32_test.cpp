@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/package_format.h"
 #include "core/disk_file.h"
@@ -298,6 +299,45 @@ TEST_F(Registration, LastHolderAsksBeforeDeletingUnlessSilent) {
   EXPECT_TRUE(FileExists(Path("a.dll")));  // answered No: only the count went
   EXPECT_EQ(Count(Path("a.dll")), -1);
   EXPECT_FALSE(FileExists(Path("b.dll")));
+}
+
+TEST_F(Registration, WithoutTheSharedFilesTableNothingIsCountedOrDeleted) {
+  // Windows always has the table: its values are put back afterwards.
+  struct Saved {
+    std::string name;
+    DWORD type;
+    std::string data;
+  };
+  std::vector<Saved> saved;
+  HKEY h;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, KEY_READ, &h), 0);
+  for (DWORD i = 0;; ++i) {
+    char name[1024], data[1024];
+    DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+    if (RegEnumValueA(h, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataSize)) break;
+    saved.push_back({std::string(name, nameSize), type, std::string(data, dataSize)});
+  }
+  RegCloseKey(h);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSharedDlls), 0);
+
+  state_.earlierSharedFiles = "\"C:\\earlier.dll\"";
+  state_.sharedFileList.Append(Path("a.dll"));
+  UpdateSharedFileCounts(state_);
+  EXPECT_EQ(Summary(), "Registry error: unable to increment shared file reference counts.\r\n\r\n");
+  ASSERT_EQ(state_.sharedFileList.Count(), 1);  // the earlier list alone
+  EXPECT_EQ(Std(state_.sharedFileList[0]), "C:\\earlier.dll");
+
+  CurrentInstallLog().failureSummary.Clear();
+  Put("a.dll");
+  ReleaseSharedFiles(state_, T("\"" + Std(Path("a.dll")) + "\""));
+  EXPECT_EQ(Summary(), "REGISTRY ERROR:  Unable to adjust shared file reference counts.\r\n\r\n");
+  EXPECT_TRUE(FileExists(Path("a.dll")));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSharedDlls));  // opened, never created
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0);
+  for (const Saved& v : saved)
+    RegSetValueExA(h, v.name.empty() ? nullptr : v.name.c_str(), 0, v.type,
+                   reinterpret_cast<const BYTE*>(v.data.data()), DWORD(v.data.size()));
+  RegCloseKey(h);
 }
 
 TEST_F(Registration, DriverIsCopiedToTheSystemAndRemoved) {
