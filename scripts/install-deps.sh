@@ -5,12 +5,14 @@
 # C and C++ libraries and zlib for the 32-bit host part (tests and fuzzers at
 # the engine's width), Python for the engine's artwork script, Xvfb and the
 # screenshot tools, NSIS for the benchmark, osslsigncode and openssl for
-# signing installers. Does nothing when all of it is there already.
+# signing installers, wixl (msitools) and widl (mingw-w64-tools) for the
+# registration tests' installer package and type library. Does nothing
+# when all of it is there already.
 set -e
 packages="cmake ninja-build g++ zlib1g-dev googletest libgtest-dev \
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 wine64 \
   libtomlplusplus-dev libcli11-dev clang libclang-rt-14-dev g++-multilib lib32z1-dev \
-  python3 xvfb xdotool imagemagick nsis osslsigncode openssl"
+  python3 xvfb xdotool imagemagick nsis osslsigncode openssl msitools wixl mingw-w64-tools"
 
 missing=
 for p in $packages; do

@@ -4,6 +4,3 @@
 #include "engine/file_rules.h"
 
 void RegisterFont(SetupState&, const String&, const String&) {}
-void InstallMsiPackage(SetupState&, const FileRecord&, const String&) {}
-void RegisterControlPanelApplet(SetupState&, const FileRecord&, const String&) {}
-void BindExecutable(SetupState&, const String&) {}

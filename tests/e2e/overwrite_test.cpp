@@ -237,6 +237,16 @@ class OverwriteTest : public ::testing::Test {
       if (at != std::string::npos) line.replace(at, 1, Ansi(target));
       expected.push_back(line);
     }
+    // Servers and type libraries are registered whether or not the file was
+    // written; the fixture DLLs are neither.
+    if (std::string(c.kind) == "com-server")
+      expected.push_back("Registering COM File \"" + Ansi(target) + "\"...GetProcAddress(\"DllRegisterServer\") Failed");
+    if (std::string(c.kind) == "type-library") {
+      expected.push_back("Registering Type Library \"" + Ansi(target) + "\"...FAILED");
+      // The system's own text for the result follows on a line of its own.
+      for (size_t i = 0; i + 1 < body.size(); i++)
+        if (body[i] == expected.back()) body.erase(body.begin() + long(i) + 1);
+    }
     expected.push_back("");
     expected.push_back("Installation complete");
     EXPECT_EQ(body, expected);
