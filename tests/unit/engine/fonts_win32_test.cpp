@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "common/package_format.h"
 #include "engine/file_rules.h"
+#include "engine/messages.h"
 #include "engine/setup_state.h"
 #include "engine/system_integration.h"
 #include "platform/shell_folders.h"
@@ -53,6 +56,54 @@ TEST(Fonts, AFontIsRegisteredAndRemovedAgain) {
   EXPECT_EQ(TableEntry(valueName), L"<none>");
   EXPECT_FALSE(Exists(file));
   EXPECT_FALSE(FontFamilyKnown("Parnassel Test Sans"));
+}
+
+// Answers the process's message boxes in turn, remembering their texts.
+struct BoxAnswers {
+  std::vector<int> answers;
+  std::vector<std::wstring> texts;
+  static DWORD WINAPI Run(void* self) {
+    auto& b = *static_cast<BoxAnswers*>(self);
+    for (int waited = 0; b.texts.size() < b.answers.size() && waited < 1000; ++waited) {
+      Sleep(10);
+      HWND box = FindWindowW(L"#32770", nullptr);
+      DWORD pid = 0;
+      if (!box || (GetWindowThreadProcessId(box, &pid), pid != GetCurrentProcessId())) continue;
+      wchar_t text[256] = {}, caption[64] = {};
+      // The box may be there before its text.
+      for (int tries = 0; GetDlgItemTextW(box, 0xFFFF, text, 256) == 0 && tries < 100; ++tries) Sleep(10);
+      GetWindowTextW(box, caption, 64);
+      b.texts.push_back(std::wstring(caption) + L": " + text);
+      PostMessageW(box, WM_COMMAND, b.answers[b.texts.size() - 1], 0);
+      while (IsWindow(box)) Sleep(10);
+    }
+    return 0;
+  }
+};
+
+TEST(Fonts, TheUserIsAskedForEachFontWhenTheProductSaysSo) {
+  SetupState state;
+  state.ProductFlags = FlagMask(kFlagAskBeforeFontRemoval);
+  SetMessage(state, kMsgFontQuestion, String("Remove the font %s?"));
+  SetMessage(state, kMsgFontCaption, String("Fonts"));
+  RegisterFont(state, String("Ps Kept (TrueType)"), String("pskept.ttf"));
+  RegisterFont(state, String("Ps Gone (TrueType)"), String("psgone.ttf"));
+
+  BoxAnswers boxes;
+  boxes.answers = {IDNO, IDYES};
+  HANDLE thread = CreateThread(nullptr, 0, BoxAnswers::Run, &boxes, 0, nullptr);
+  EXPECT_EQ(RemoveFonts(state, String("\"Ps Kept (TrueType)\" \"pskept.ttf\" \"Ps Gone (TrueType)\" \"psgone.ttf\" ")), 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(boxes.texts, (std::vector<std::wstring>{L"Fonts: Remove the font Ps Kept (TrueType)?",
+                                                     L"Fonts: Remove the font Ps Gone (TrueType)?"}));
+  EXPECT_EQ(TableEntry(L"Ps Kept (TrueType)"), L"pskept.ttf");
+  EXPECT_EQ(TableEntry(L"Ps Gone (TrueType)"), L"<none>");
+
+  // Silent: nobody is asked.
+  state.automaticMode = true;
+  EXPECT_EQ(RemoveFonts(state, String("\"Ps Kept (TrueType)\" \"pskept.ttf\" ")), 1);
+  EXPECT_EQ(TableEntry(L"Ps Kept (TrueType)"), L"<none>");
 }
 
 }  // namespace
