@@ -8,6 +8,7 @@
 #include "engine/installer_pages.h"
 #include "engine/message_box.h"
 #include "engine/setup_state.h"
+#include "engine/system_integration.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void ExitInstaller(int code) {
     st.backgroundWindow = nullptr;
   }
   PumpPendingMessages();
+  EndOpenRestorePoint(st);
   CloseInstallLog();
   if (gNotice) gNotice->Finish();
   OleUninitialize();

@@ -109,6 +109,8 @@ struct SetupState : PackageHeader, PackageSettings {
   String preparedFolder;
   bool preparedIsInstallDir = false;
   bool fontInstalled = false;
+  // The System Restore sequence number of the open restore point; 0 when none is open.
+  int64_t restorePointSequence = 0;
 
   // Registry and associations: one "extension~!~type~!~verb" line per
   // association made, for the uninstall data.

@@ -1,5 +1,7 @@
 #include "platform/shell32_win32.h"
 
+#include "platform/system_library_win32.h"
+
 namespace {
 
 template <typename T>
@@ -9,11 +11,7 @@ T Entry(HMODULE module, const char* name) {
 
 Shell32 Load() {
   Shell32 entry = {};
-  wchar_t path[MAX_PATH + 16];
-  UINT n = GetSystemDirectoryW(path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return entry;
-  lstrcpyW(path + n, L"\\shell32.dll");
-  HMODULE module = LoadLibraryW(path);
+  HMODULE module = LoadSystemLibrary(L"shell32.dll");
   if (!module) return entry;
   entry.changeNotify = Entry<Shell32::ChangeNotify>(module, "SHChangeNotify");
   entry.specialFolderPathA = Entry<Shell32::SpecialFolderPathA>(module, "SHGetSpecialFolderPathA");
