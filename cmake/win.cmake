@@ -61,6 +61,12 @@ set(PS_RUNTIME_FREE_FLAGS
 # libstdc++'s configuration header switches MinGW's formatter on for every C++
 # file, so <stdio.h> is read first, while the choice is still ours.
 list(APPEND PS_RUNTIME_FREE_FLAGS -D__USE_MINGW_ANSI_STDIO=0 "SHELL:-include stdio.h")
+# Windows keeps a 32-bit thread's stack 4-byte aligned, and the engine has no
+# SSE code that would want more: realigning to 16 bytes in every function
+# that calls another costs it half a kilobyte. (The same flag goes to the
+# engine's link, where link-time optimisation makes its code.)
+set(PS_ENGINE_STACK_FLAGS -mpreferred-stack-boundary=2)
+list(APPEND PS_RUNTIME_FREE_FLAGS ${PS_ENGINE_STACK_FLAGS})
 function(ps_without_cxx_runtime)
   foreach(t IN LISTS ARGN)
     get_target_property(type ${t} TYPE)

@@ -57,9 +57,6 @@ const char kProgramListEnd[] = "~~THE~END~~";
 const int kMaxLanguages = 200;
 const int32_t kMaxMessages = 10000;
 
-// zlib is fed and drained in pieces of this size.
-const int kInflatePiece = 16384;
-
 // ---- Archive -----------------------------------------------------------------
 // Block: u32 stored length L (1 .. bytes left), u32 checksum of the L bytes,
 // L bytes (enciphered when kFlags2Enciphered; zlib when kFlagCompressedBlocks).

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <zlib.h>
+
 #include "archive_writer.h"
 #include "common/blowfish.h"
 #include "common/package_format.h"
@@ -117,6 +119,24 @@ int main(int argc, char** argv) {
       w.Raw(archive.bytes);
       Save(out / "archive", "seed_" + tag, w.bytes());
     }
+  }
+  // zlib streams for the inflater: stored, fixed and dynamic blocks.
+  const std::string text = "Line 1 of the read-me.\r\nLine 2 of the read-me.\r\naaaaaaaaaaaaaaaaaaaaaaaa";
+  const struct {
+    int level, strategy;
+  } deflations[] = {{0, Z_DEFAULT_STRATEGY}, {9, Z_FIXED}, {9, Z_DEFAULT_STRATEGY}, {1, Z_HUFFMAN_ONLY}};
+  for (size_t i = 0; i < sizeof deflations / sizeof *deflations; ++i) {
+    z_stream z = {};
+    deflateInit2(&z, deflations[i].level, Z_DEFLATED, 15, 8, deflations[i].strategy);
+    Bytes packed(deflateBound(&z, uLong(text.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = packed.data();
+    z.avail_out = uInt(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    Save(out / "inflate", "seed_" + std::to_string(i), packed);
   }
   // Uninstall.DAT with every section.
   const std::string data =

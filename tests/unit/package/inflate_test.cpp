@@ -1,5 +1,7 @@
-// Whole blocks through the 16 KiB pieces: streams whose input and output
-// pieces run out together, as stored blocks and highly compressible text do.
+// The package layer's inflater against zlib: the same bytes from every valid
+// stream, and from damaged or cut ones the same beginning that zlib gives
+// before it stops. Streams whose 16 KiB pieces of input and output run out
+// together once tripped a decoder fed in pieces; they stay as cases.
 #include "package/inflate.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/package_format.h"
-
 namespace {
+
+// A decoder fed and drained in pieces of this size sees them run out here.
+const int kInflatePiece = 16384;
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -166,6 +169,234 @@ TEST(Inflate, CutStreamGivesABeginningOfTheWhole) {
   ASSERT_TRUE(InflatePackageData(cases[2].packed.data(), size_t(kInflatePiece), out));
   EXPECT_EQ(0, out.Length() % kInflatePiece);
   EXPECT_GT(out.Length(), 2 << 20);
+}
+
+// What zlib makes of `packed`, fed 7 bytes and drained 13 bytes at a time:
+// everything up to the stream's end, or up to the point where it stops.
+Bytes ZlibInflate(const Bytes& packed) {
+  z_stream z = {};
+  EXPECT_EQ(Z_OK, inflateInit(&z));
+  Bytes out;
+  uint8_t piece[13];
+  size_t fed = 0;
+  for (;;) {
+    size_t n = packed.size() - fed < 7 ? packed.size() - fed : 7;
+    z.next_in = const_cast<Bytef*>(packed.data() + fed);
+    z.avail_in = uInt(n);
+    int rc;
+    do {
+      z.next_out = piece;
+      z.avail_out = sizeof piece;
+      rc = inflate(&z, Z_NO_FLUSH);
+      out.insert(out.end(), piece, piece + (sizeof piece - z.avail_out));
+    } while (rc == Z_OK && (z.avail_in > 0 || z.avail_out == 0));
+    fed += n - z.avail_in;
+    // Anything but "more, please" ends it: the stream's end or damage.
+    if ((rc != Z_OK && rc != Z_BUF_ERROR) || fed == packed.size()) break;
+  }
+  inflateEnd(&z);
+  return out;
+}
+
+Bytes Deflate(const Bytes& in, int level, int strategy, int windowBits = 15) {
+  z_stream z = {};
+  EXPECT_EQ(Z_OK, deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy));
+  Bytes out(deflateBound(&z, uLong(in.size())) + 64);
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = uInt(in.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Bits as deflate packs them: values first bit lowest, Huffman codes first
+// bit highest.
+struct BitWriter {
+  Bytes bytes = {0x78, 0x01};
+  int used = 8;
+  void Put(uint32_t value, int n) {
+    for (int i = 0; i < n; i++) {
+      if (used == 8) {
+        bytes.push_back(0);
+        used = 0;
+      }
+      bytes.back() |= uint8_t(((value >> i) & 1) << used++);
+    }
+  }
+  void Code(uint32_t code, int n) {
+    for (int i = n - 1; i >= 0; i--) Put(code >> i, 1);
+  }
+  // The fixed code of a literal/length symbol.
+  void Fixed(int symbol) {
+    if (symbol < 144) Code(0x30 + symbol, 8);
+    else if (symbol < 256) Code(0x190 + symbol - 144, 9);
+    else if (symbol < 280) Code(symbol - 256, 7);
+    else Code(0xC0 + symbol - 280, 8);
+  }
+  void Stored(const Bytes& data, bool last) {
+    Put(last ? 1 : 0, 3);
+    used = 8;
+    uint16_t n = uint16_t(data.size());
+    for (uint8_t b : {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)}) bytes.push_back(b);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+  }
+};
+
+void ExpectAsZlib(const Bytes& packed, const std::string& what) {
+  Bytes expected = ZlibInflate(packed);
+  String out;
+  ASSERT_TRUE(InflatePackageData(packed.data(), packed.size(), out)) << what;
+  EXPECT_EQ(int64_t(expected.size()), int64_t(out.Length())) << what;
+  EXPECT_TRUE(Same(out, expected)) << what;
+}
+
+// Payloads that give stored, fixed and dynamic blocks, long matches and
+// literal runs, at every level and with each of zlib's strategies.
+TEST(Inflate, AsZlibAtEveryLevelAndStrategy) {
+  Bytes runs;
+  for (int i = 0; i < 40000; i++) runs.push_back(uint8_t(i / 700 % 3 == 0 ? 'a' : i % 251));
+  Bytes mixed = Text(300000);
+  Bytes noise = Noise(70000);
+  mixed.insert(mixed.begin() + 1000, noise.begin(), noise.end());
+  const struct {
+    const char* what;
+    Bytes data;
+  } payloads[] = {{"empty", {}},          {"one byte", {42}},      {"short text", Text(200)},
+                  {"text", Text(200000)}, {"noise", Noise(70000)}, {"runs", runs},
+                  {"mixed", mixed}};
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+  for (const auto& p : payloads) {
+    for (int level = 0; level <= 9; level++) {
+      for (int strategy : strategies) {
+        Bytes packed = Deflate(p.data, level, strategy);
+        std::string what = std::string(p.what) + ", level " + std::to_string(level) + ", strategy " +
+                           std::to_string(strategy);
+        String out;
+        ASSERT_TRUE(InflatePackageData(packed.data(), packed.size(), out)) << what;
+        EXPECT_TRUE(Same(out, p.data)) << what;
+      }
+    }
+    // A smaller window in the head changes nothing.
+    ExpectAsZlib(Deflate(p.data, 9, Z_DEFAULT_STRATEGY, 9), std::string(p.what) + ", 512-byte window");
+  }
+}
+
+// Damage anywhere: flipped bits, overwritten bytes, cuts. Both stop at the
+// same symbol.
+TEST(Inflate, DamagedStreamsGiveWhatZlibGives) {
+  const Bytes sources[] = {Text(20000), Noise(3000), Deflate(Text(5000), 9, Z_FIXED)};
+  uint32_t x = 7;
+  auto next = [&x] { return x = x * 1103515245u + 12345u, x >> 8; };
+  int n = 0;
+  for (const Bytes& source : sources) {
+    for (int level : {0, 1, 6, 9}) {
+      Bytes packed = Deflate(source, level, level == 1 ? Z_FIXED : Z_DEFAULT_STRATEGY);
+      for (int k = 0; k < 150; k++) {
+        Bytes damaged = packed;
+        size_t at = 2 + next() % (damaged.size() - 2);
+        switch (k % 3) {
+          case 0: damaged[at] ^= uint8_t(1 << (next() % 8)); break;
+          case 1: damaged[at] = uint8_t(next()); break;
+          case 2: damaged.resize(at); break;
+        }
+        ExpectAsZlib(damaged, "damage " + std::to_string(n++));
+      }
+    }
+  }
+}
+
+// Streams no zlib deflater writes: the longest match at the farthest
+// distance, references before the output's start, codes a fixed block must
+// not use, broken block heads.
+TEST(Inflate, HandMadeStreamsAtTheEdges) {
+  Bytes window = Noise(32768);
+  Bytes farthest = window;
+  farthest.insert(farthest.end(), window.begin(), window.begin() + 258);
+  farthest.insert(farthest.end(), window.begin() + 258, window.begin() + 261);
+  BitWriter edge;
+  edge.Stored(window, false);
+  edge.Put(3, 3);  // final, fixed
+  edge.Fixed(285);  // length 258
+  edge.Code(29, 5);
+  edge.Put(8191, 13);  // distance 32768
+  edge.Fixed(257);  // length 3
+  edge.Code(29, 5);
+  edge.Put(8191, 13);  // distance 32768 again
+  edge.Fixed(256);
+  ExpectAsZlib(edge.bytes, "farthest distance");
+  String out;
+  ASSERT_TRUE(InflatePackageData(edge.bytes.data(), edge.bytes.size(), out));
+  EXPECT_TRUE(Same(out, farthest));
+
+  // A fixed block of two literals and a match, after the bytes `before`.
+  auto fixedWithDistance = [](int code, int extraBits, uint32_t extra, const Bytes& before = {}) {
+    BitWriter w;
+    if (!before.empty()) w.Stored(before, false);
+    w.Put(3, 3);
+    w.Fixed('a');
+    w.Fixed('b');
+    w.Fixed(258);  // length 4
+    w.Code(uint32_t(code), 5);
+    w.Put(extra, extraBits);
+    w.Fixed('c');
+    w.Fixed(256);
+    return w.bytes;
+  };
+  ExpectAsZlib(fixedWithDistance(1, 0, 0), "distance 2, overlapping");
+  ExpectAsZlib(fixedWithDistance(2, 0, 0), "distance 3: one before the start");
+  // Codes 30 and 31 would stand for distances past 32 KiB, which the
+  // output before them holds.
+  Bytes more = Noise(40000);
+  ExpectAsZlib(fixedWithDistance(29, 13, 8191, more), "distance 32768 after 40000 bytes");
+  ExpectAsZlib(fixedWithDistance(30, 0, 0, more), "distance code 30");
+  ExpectAsZlib(fixedWithDistance(31, 0, 0, more), "distance code 31");
+  for (int symbol : {286, 287}) {
+    BitWriter w;
+    w.Put(3, 3);
+    w.Fixed('a');
+    w.Fixed(symbol);
+    w.Fixed(256);
+    ExpectAsZlib(w.bytes, "length symbol " + std::to_string(symbol));
+  }
+  BitWriter reserved;
+  reserved.Fixed('a');
+  reserved.Put(7, 3);  // block type 3
+  ExpectAsZlib(reserved.bytes, "reserved block type");
+  BitWriter stored;
+  stored.Stored(Text(100), true);
+  stored.bytes[5] ^= 1;  // NLEN no longer LEN's complement
+  ExpectAsZlib(stored.bytes, "stored lengths that disagree");
+  // Dynamic heads: too many symbols, a code-length code that is not
+  // complete, a repeat with nothing before it, no end-of-block code.
+  auto dynamicHead = [](uint32_t hlit, uint32_t hdist, std::initializer_list<uint32_t> lengthCodes,
+                        uint32_t fill = 0) {
+    BitWriter w;
+    w.Put(5, 3);
+    w.Put(hlit, 5);
+    w.Put(hdist, 5);
+    w.Put(uint32_t(lengthCodes.size() - 4), 4);
+    for (uint32_t l : lengthCodes) w.Put(l, 3);
+    for (int i = 0; i < 80; i++) w.Put(fill, 8);
+    return w.bytes;
+  };
+  ExpectAsZlib(dynamicHead(30, 0, {1, 1, 1, 1}), "287 literal/length codes");
+  ExpectAsZlib(dynamicHead(0, 30, {1, 1, 1, 1}), "31 distance codes");
+  ExpectAsZlib(dynamicHead(0, 0, {0, 0, 0, 1}), "an incomplete code-length code");
+  ExpectAsZlib(dynamicHead(0, 0, {1, 0, 0, 1}, 0xFF), "a repeat first");
+  ExpectAsZlib(dynamicHead(0, 0, {0, 1, 0, 1}), "no lengths at all");
+  // Bytes after the stream's end are not read.
+  Bytes trailing = Deflate(Text(1000), 6, Z_DEFAULT_STRATEGY);
+  trailing.insert(trailing.end(), {1, 2, 3});
+  ExpectAsZlib(trailing, "bytes after the end");
+  // Heads that are not zlib's: another method, a window over 32 KiB, a
+  // preset dictionary, a bad check.
+  for (Bytes head : {Bytes{0x79, 0x18}, Bytes{0x88, 0x1C}, Bytes{0x78, 0xBB}, Bytes{0x78, 0x9D}}) {
+    head.insert(head.end(), {0x03, 0x00});
+    ExpectAsZlib(head, "head " + std::to_string(head[0]) + " " + std::to_string(head[1]));
+  }
 }
 
 }  // namespace
