@@ -16,6 +16,7 @@
 #include "engine/setup_state.h"
 #include "platform/guarded_call.h"
 #include "platform/os_version.h"
+#include "platform/system_library_win32.h"
 #include "uninstall/uninstall_data.h"
 
 namespace {
@@ -49,7 +50,7 @@ void CallInstallProduct(void* context) {
 // The installer's result; 120 when there is no Windows Installer, 1064 when
 // it raised an exception.
 uint32_t RunInstaller(SetupState& st, const String& path, uint32_t uiLevel, const wchar16* commandLine) {
-  static HMODULE msi = LoadSystemLibrary(u"msi.dll");
+  static HMODULE msi = LoadSystemLibrary(L"msi.dll");
   static SetInternalUi setUi = Entry<SetInternalUi>(msi, "MsiSetInternalUI");
   static InstallProduct install = Entry<InstallProduct>(msi, "MsiInstallProductW");
   if (!install) return ERROR_CALL_NOT_IMPLEMENTED;
@@ -131,7 +132,7 @@ void RegisterControlPanelApplet(SetupState& st, const FileRecord& record, const 
 
 void BindExecutable(SetupState&, const String& path) {
   typedef BOOL(WINAPI * Bind)(DWORD, PCSTR, PCSTR, PCSTR, PIMAGEHLP_STATUS_ROUTINE);
-  static Bind bind = Entry<Bind>(LoadSystemLibrary(u"imagehlp.dll"), "BindImageEx");
+  static Bind bind = Entry<Bind>(LoadSystemLibrary(L"imagehlp.dll"), "BindImageEx");
   String pathW = WidePath(path);
   // The binding library takes 8-bit names only: a path beyond the code
   // page goes by its short form.

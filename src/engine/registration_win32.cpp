@@ -20,6 +20,7 @@
 #include "engine/shared_files.h"
 #include "platform/guarded_call.h"
 #include "platform/shell_folders.h"
+#include "platform/system_library_win32.h"
 #include "platform/system_keys.h"
 
 namespace {
@@ -185,7 +186,7 @@ void CallCopyOemInf(void* context) {
 void InstallDrivers(SetupState& st) {
   Vector<String> infs;
   CopyOemInf copy = nullptr;
-  HMODULE setupapi = LoadSystemLibrary(u"setupapi.dll");
+  HMODULE setupapi = LoadSystemLibrary(L"setupapi.dll");
   if (!setupapi) {
     LogText("Cannot install INF files...unable to open Setupapi.dll\r\n");
   } else if (!(copy = Entry<CopyOemInf>(setupapi, "SetupCopyOEMInfW"))) {
@@ -217,11 +218,6 @@ void InstallDrivers(SetupState& st) {
 }
 
 }  // namespace
-
-HMODULE LoadSystemLibrary(const wchar16* name) {
-  String path = JoinPathW(SystemDirectoryW().TextW(), name);
-  return LoadLibraryW(W(path));
-}
 
 uint32_t RunSystemProgram(const wchar16* program, const String& commandW) {
   String command = commandW;  // CreateProcessW may write into it
@@ -312,7 +308,7 @@ void ReleaseSharedFiles(SetupState& st, const String& sharedFiles) {
 void RemoveDrivers(const Vector<String>& infLines) {
   if (infLines.IsEmpty()) return;
   typedef BOOL(WINAPI * UninstallOemInf)(PCWSTR, DWORD, PVOID);
-  UninstallOemInf remove = Entry<UninstallOemInf>(LoadSystemLibrary(u"setupapi.dll"), "SetupUninstallOEMInfW");
+  UninstallOemInf remove = Entry<UninstallOemInf>(LoadSystemLibrary(L"setupapi.dll"), "SetupUninstallOEMInfW");
   if (!remove) return;
   for (int32_t i = 0; i < infLines.Count(); ++i) {
     String line = infLines[i];
