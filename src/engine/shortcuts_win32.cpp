@@ -21,7 +21,6 @@
 #include "engine/shortcut_rules.h"
 #include "engine/variables.h"
 #include "platform/guarded_call.h"
-#include "platform/os_version.h"
 #include "platform/relative_path.h"
 #include "platform/shell_folders.h"
 #include "platform/shell_notify.h"
@@ -53,35 +52,51 @@ class ShortcutStep {
   void AddUninstallerRequests();
   void Prepare(const ShortcutRecord& record, Shortcut& s);
   void Make(const ShortcutRecord& record, const Shortcut& s);
-  void Desktop(const Shortcut& s);
   void PrepareDesktopFolder();
-  bool StartMenu(const String& nameW, const LinkTexts& texts, String& firstW, String& secondW);
   void UninstallerShortcuts(bool suppressed);
   void RootShortcut();
 
-  void Log(const char* format, const String& display, const String& linkW) {
-    if (detailed_) LogFormat(format, display.Text(), Narrow(linkW).Text());
-  }
-  void Record(const String& linkW, bool folderToo) {
-    RecordForUninstallW(st_, linkW.TextW(), kUninstallFile);
-    if (folderToo) RecordForUninstallW(st_, DirectoryPartW(linkW.TextW()).TextW(), kUninstallFolder);
-  }
+  enum Keep { kRecordNothing, kRecordLink, kRecordLinkAndFolder };
+  // One link in its place: shown, written, logged (detailed log) with the
+  // format's two texts, then recorded for the uninstaller or reported.
+  void Place(const String& folderW, const String& nameW, const LinkTexts& texts, uint32_t flags,
+             const char* format, const char* display, Keep keep);
+
   // Message 31, the link and the system's reason.
   void Failure(const String& linkW) {
     const uint32_t code = GetLastError();
     AddFailureFormat("%s %s\r\n%s\r\n\r\n", Message(st_, kMsgWriteFailed).Text(), Narrow(linkW).Text(),
                      SystemErrorText(code).Text());
   }
-  void Progress(const String& pathW) { SetProgressText(st_, Narrow(pathW)); }
   String Folder(FolderKind personal, FolderKind common) const { return FolderPathW(allUsers_ ? common : personal); }
 
   SetupState& st_;
   const bool allUsers_;
   const bool detailed_;
   String desktopFolderNameW;
-  String desktopFolderW;  // once prepared
+  String desktopFolderW;   // once prepared
   LinkTexts uninstaller_;  // the uninstaller's shortcuts, whatever their place
 };
+
+void ShortcutStep::Place(const String& folderW, const String& nameW, const LinkTexts& texts, uint32_t flags,
+                         const char* format, const char* display, Keep keep) {
+  String linkW = JoinFolderW(folderW, nameW.TextW());
+  SetProgressText(st_, Narrow(linkW));
+  // Without a name the link would be the folder's own name plus ".LNK".
+  bool made = false;
+  if (nameW.IsEmpty())
+    SetLastError(ERROR_INVALID_PARAMETER);
+  else
+    made = WriteShellLink(linkW, texts, flags);
+  if (detailed_) LogFormat(format, display, Narrow(linkW).Text());
+  if (!made) {
+    Failure(linkW);
+    return;
+  }
+  if (keep == kRecordNothing) return;
+  RecordForUninstallW(st_, linkW.TextW(), kUninstallFile);
+  if (keep == kRecordLinkAndFolder) RecordForUninstallW(st_, DirectoryPartW(linkW.TextW()).TextW(), kUninstallFolder);
+}
 
 void ShortcutStep::AddUninstallerRequests() {
   if (!HasFlag(st_.ProductFlags, kFlagMakeUninstaller)) return;
@@ -162,92 +177,42 @@ void ShortcutStep::PrepareDesktopFolder() {
                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
 }
 
-void ShortcutStep::Desktop(const Shortcut& s) {
-  String linkW;
-  bool made = false;
-  if (!desktopFolderNameW.IsEmpty()) {
-    if (desktopFolderW.IsEmpty()) PrepareDesktopFolder();
-    linkW = JoinFolderW(desktopFolderW, s.nameW.TextW());
-    String shownW = linkW;
-    shownW.AppendW(u".lnk");
-    Progress(shownW);
-    made = WriteShellLink(linkW, s.texts, s.flags);
-    Log("Desktop Folder Shortcut(%s) >>> %s\r\n", s.display, linkW);
-  } else {
-    linkW = JoinFolderW(Folder(FolderKind::kDesktop, FolderKind::kCommonDesktop), s.nameW.TextW());
-    Progress(linkW);
-    if (s.nameW.IsEmpty())
-      SetLastError(ERROR_INVALID_PARAMETER);
-    else
-      made = WriteShellLink(linkW, s.texts, s.flags & kLinkAllUsers);
-    Log("Desktop Shortcut(%s) >>> %s\r\n", s.display, linkW);
-  }
-  if (!made)
-    Failure(linkW);
-  else if (!s.keep)
-    Record(linkW, s.inSubfolder);
-}
-
-// Both paths: on Windows 95 and 98 an all-users link is made again in the
-// user's own Programs folder.
-bool ShortcutStep::StartMenu(const String& nameW, const LinkTexts& texts, String& firstW, String& secondW) {
-  firstW = JoinFolderW(Folder(FolderKind::kPrograms, FolderKind::kCommonPrograms), nameW.TextW());
-  Progress(firstW);
-  secondW.Clear();
-  if (allUsers_ && OsIs95Or98(CurrentOs())) {
-    secondW = JoinFolderW(FolderPathW(FolderKind::kPrograms), nameW.TextW());
-    if (secondW.EqualsIW(firstW.TextW()) || !WriteShellLink(secondW, texts, kLinkAllUsers)) secondW.Clear();
-  }
-  return WriteShellLink(firstW, texts, allUsers_ ? uint32_t(kLinkAllUsers) : 0);
-}
-
 void ShortcutStep::Make(const ShortcutRecord& record, const Shortcut& s) {
-  if (record.desktop) Desktop(s);
-  if (record.startMenu) {
-    String firstW, secondW;
-    const bool made = StartMenu(JoinFolderW(st_.ProductStartMenuWide, s.nameW.TextW()), s.texts, firstW, secondW);
-    Log("Start Menu Shortcut(%s) >>> %s\r\n", s.display, firstW);
-    if (!made) {
-      Failure(firstW);
-    } else if (!s.keep) {
-      Record(firstW, s.inSubfolder);
-      if (!secondW.IsEmpty()) Record(secondW, s.inSubfolder);
-    }
+  const Keep keep = s.keep ? kRecordNothing : s.inSubfolder ? kRecordLinkAndFolder : kRecordLink;
+  const char* display = s.display.Text();
+  // Desktop and start menu open the target in its default window.
+  if (record.desktop && desktopFolderNameW.IsEmpty())
+    Place(Folder(FolderKind::kDesktop, FolderKind::kCommonDesktop), s.nameW, s.texts, s.flags & kLinkAllUsers,
+          "Desktop Shortcut(%s) >>> %s\r\n", display, keep);
+  if (record.desktop && !desktopFolderNameW.IsEmpty()) {
+    if (desktopFolderW.IsEmpty()) PrepareDesktopFolder();
+    Place(desktopFolderW, s.nameW, s.texts, s.flags, "Desktop Folder Shortcut(%s) >>> %s\r\n", display, keep);
   }
-  if (record.startup) {
-    String linkW = JoinFolderW(Folder(FolderKind::kStartup, FolderKind::kCommonStartup), s.nameW.TextW());
-    Progress(linkW);
-    const bool made = WriteShellLink(linkW, s.texts, s.flags);
-    Log("Startup Shortcut(%s) >>> %s\r\n", s.display, linkW);
-    if (!made)
-      Failure(linkW);
-    else if (!s.keep)
-      Record(linkW, false);
+  if (record.startMenu)
+    Place(Folder(FolderKind::kPrograms, FolderKind::kCommonPrograms), JoinFolderW(st_.ProductStartMenuWide, s.nameW.TextW()),
+          s.texts, s.flags & kLinkAllUsers, "Start Menu Shortcut(%s) >>> %s\r\n", display, keep);
+  if (record.startup)
+    Place(Folder(FolderKind::kStartup, FolderKind::kCommonStartup), s.nameW, s.texts, s.flags,
+          "Startup Shortcut(%s) >>> %s\r\n", display, s.keep ? kRecordNothing : kRecordLink);
+  if (!record.extraFolder.IsEmpty()) {
+    String folderW;
+    PathToWide(record.extraFolder.Text(), folderW);
+    ExpandVariablesW(folderW);
+    Place(folderW, s.nameW, s.texts, s.flags, "Shortcut(%s) >>> %s\r\n", display,
+          s.keep ? kRecordNothing : kRecordLinkAndFolder);
   }
 }
 
 void ShortcutStep::UninstallerShortcuts(bool suppressed) {
   if (!HasFlag(st_.ProductFlags, kFlagMakeUninstaller)) return;
   const String nameW = MessageCopy(st_, kMsgUninstallerShortcut);
-  for (int place = 0; place < 2; ++place) {
-    String linkW, secondW;
-    bool made;
-    if (place == 0) {
-      if (suppressed || !HasFlag(st_.ProductFlags, kFlagUninstallerInStartMenu)) continue;
-      made = StartMenu(JoinFolderW(st_.ProductStartMenuWide, nameW.TextW()), uninstaller_, linkW, secondW);
-    } else {
-      if (!HasFlag(st_.ProductFlags, kFlagUninstallerInDataFolder)) continue;
-      linkW = JoinFolderW(st_.uninstallDataDirWide, nameW.TextW());
-      made = WriteShellLink(linkW, uninstaller_, 0);
-    }
-    if (!made) {
-      Failure(linkW);
-      continue;
-    }
-    if (detailed_) LogTexts(st_.shortcuts.IsEmpty() ? "\r\n" : "", "Uninstaller Shortcut >>> ", Narrow(linkW), "\r\n");
-    Record(linkW, false);
-    if (!secondW.IsEmpty()) Record(secondW, false);
-  }
+  // The log's empty line before the first shortcut line of the step.
+  const char* line = st_.shortcuts.IsEmpty() ? "\r\n" : "";
+  if (!suppressed && HasFlag(st_.ProductFlags, kFlagUninstallerInStartMenu))
+    Place(Folder(FolderKind::kPrograms, FolderKind::kCommonPrograms), JoinFolderW(st_.ProductStartMenuWide, nameW.TextW()),
+          uninstaller_, allUsers_ ? uint32_t(kLinkAllUsers) : 0, "%sUninstaller Shortcut >>> %s\r\n", line, kRecordLink);
+  if (HasFlag(st_.ProductFlags, kFlagUninstallerInDataFolder))
+    Place(st_.uninstallDataDirWide, nameW, uninstaller_, 0, "%sUninstaller Shortcut >>> %s\r\n", line, kRecordLink);
 }
 
 // A removable disk on the USB bus; a device that cannot be asked counts when
@@ -269,42 +234,32 @@ bool IsUsbStick(wchar16 letter) {
   return usb;
 }
 
-struct GuardedLink {
-  String* linkW;
-  const LinkTexts* texts;
-  bool made;
-};
-
-void WriteGuarded(void* context) {
-  GuardedLink& g = *static_cast<GuardedLink*>(context);
-  g.made = WriteShellLink(*g.linkW, *g.texts, 0);
-}
-
 void ShortcutStep::RootShortcut() {
   const wchar16 letter = DriveLetterW(st_.installDirWide.TextW());
   if (st_.rootShortcutTarget.IsEmpty() || !letter || !IsUsbStick(letter)) return;
+  struct Root {
+    ShortcutStep* step;
+    String rootW, nameW, name;
+    LinkTexts texts;
+  } r;
+  r.step = this;
+  r.rootW = String::FromW(&letter, 1);
+  r.rootW.AppendW(u":");
   String target = st_.rootShortcutTarget;
   ExpandVariables(target);
   ResolveRelativePath(target, st_.installDir, false);
-  String name = st_.rootShortcutName;
-  ReplacePlaceholders(st_, name);
-  ExpandVariables(name);
-  String link;
-  link.AppendFormat("%c:\\%s.lnk", char(letter), name.Text());
-  LinkTexts texts;
-  PathToWide(target.Text(), texts.targetW);
-  String linkW = WidePath(link);
-  Progress(linkW);
-  GuardedLink g = {&linkW, &texts, false};
-  if (!CallGuarded(WriteGuarded, &g)) {
-    AddFailure("Crash while installing root shortcut.\r\n");
-    return;
-  }
-  if (detailed_) LogFormat("Root Shortcut(%s) >>> %s\r\n", name.Text(), Narrow(linkW).Text());
-  if (!g.made)
-    Failure(linkW);
-  else
-    Record(linkW, false);
+  PathToWide(target.Text(), r.texts.targetW);
+  r.name = st_.rootShortcutName;
+  ReplacePlaceholders(st_, r.name);
+  ExpandVariables(r.name);
+  PathToWide(r.name.Text(), r.nameW);
+  r.nameW.AppendW(u".lnk");
+  // A shell extension that faults must not end the installation.
+  auto place = [](void* context) {
+    Root& r = *static_cast<Root*>(context);
+    r.step->Place(r.rootW, r.nameW, r.texts, 0, "Root Shortcut(%s) >>> %s\r\n", r.name.Text(), kRecordLink);
+  };
+  if (!CallGuarded(place, &r)) AddFailure("Crash while installing root shortcut.\r\n");
 }
 
 void ShortcutStep::Run() {
@@ -321,17 +276,6 @@ void ShortcutStep::Run() {
       Shortcut s;
       Prepare(record, s);
       Make(record, s);
-      if (record.extraFolder.IsEmpty()) continue;
-      String folderW;
-      PathToWide(record.extraFolder.Text(), folderW);
-      ExpandVariablesW(folderW);
-      String linkW = JoinFolderW(folderW, s.nameW.TextW());
-      const bool made = WriteShellLink(linkW, s.texts, s.flags);
-      Log("Shortcut(%s) >>> %s\r\n", s.display, linkW);
-      if (!made)
-        Failure(linkW);
-      else if (!s.keep)
-        Record(linkW, true);
     }
   }
   UninstallerShortcuts(suppressed);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ Link ReadLink(const std::wstring& path) {
       text[0] = 0;
       shell->GetIconLocation(text, MAX_PATH, &link.iconIndex);
       link.icon = text;
-      shell->GetShowCmd(&link.showCmd);
+      // From the file's header: Wine's link object does not read it back.
+      const std::string bytes = LoadBytes(path);
+      if (bytes.size() >= 64) memcpy(&link.showCmd, bytes.data() + 60, 4);
     }
     file->Release();
   }
@@ -97,7 +100,7 @@ class Shortcuts : public ::testing::Test {
     SetFileAttributesW(desktopFolder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveTree(desktopFolder);
     RemoveTree(Folder(CSIDL_PROGRAMS) + L"\\Parnassel Tests");
-    DeleteFileW((Folder(CSIDL_STARTUP) + L"\\Open app.txt.LNK").c_str());
+    DeleteFileW((Folder(CSIDL_STARTUP) + L"\\app.txt.LNK").c_str());
   }
   std::wstring root_;
 };
@@ -112,7 +115,7 @@ TEST_F(Shortcuts, EveryKindIsMadeAndRecorded) {
   const std::wstring uninstallDir = dir + L"\\uninstall";
   const std::wstring desktopFolder = Folder(CSIDL_DESKTOPDIRECTORY) + L"\\Shortcut Test Links";
   const std::wstring group = Folder(CSIDL_PROGRAMS) + L"\\" + kGroup;
-  const std::wstring startupLink = Folder(CSIDL_STARTUP) + L"\\Open app.txt.LNK";
+  const std::wstring startupLink = Folder(CSIDL_STARTUP) + L"\\app.txt.LNK";
   const std::wstring uninstaller = uninstallDir + L"\\uninstall.exe";
 
   const std::string log = LoadBytes(uninstallDir + L"\\Install.LOG");
@@ -120,7 +123,7 @@ TEST_F(Shortcuts, EveryKindIsMadeAndRecorded) {
   EXPECT_NE(log.find("Desktop Folder Shortcut(Sub\\App) >>> " + Ansi(desktopFolder) + "\\Sub\\App.LNK\r\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("Startup Shortcut(Open app.txt) >>> " + Ansi(startupLink) + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Startup Shortcut(app.txt) >>> " + Ansi(startupLink) + "\r\n"), std::string::npos) << log;
 
   // Each link as the shell reads it: the record's window state reaches the
   // desktop folder, startup and extra folder, not the start menu.
