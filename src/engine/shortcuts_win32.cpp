@@ -49,6 +49,7 @@ class ShortcutStep {
   void Run();
 
  private:
+  // The uninstaller's desktop shortcut and the log's, after the others.
   void AddUninstallerRequests();
   void Prepare(const ShortcutRecord& record, Shortcut& s);
   void Make(const ShortcutRecord& record, const Shortcut& s);
@@ -99,23 +100,24 @@ void ShortcutStep::Place(const String& folderW, const String& nameW, const LinkT
 }
 
 void ShortcutStep::AddUninstallerRequests() {
-  if (!HasFlag(st_.ProductFlags, kFlagMakeUninstaller)) return;
-  String target = JoinPath(st_.uninstallDataDir.Text(), st_.uninstallerName.Text());
-  String arguments("/u:\"");
-  arguments.Append(st_.uninstallKeyName);
-  arguments.AppendChar('"');
-  String icon;
-  if (!st_.uninstallerIcon.IsEmpty()) icon = JoinPath(st_.uninstallDataDir.Text(), "uninstall.ico");
-  PathToWide(target.Text(), uninstaller_.targetW);
-  PathToWide(arguments.Text(), uninstaller_.argumentsW);
-  PathToWide(icon.Text(), uninstaller_.iconW);
-  if (HasFlag(st_.ProductFlags, kFlagUninstallerOnDesktop)) {
-    ShortcutRecord& r = st_.shortcuts.AppendNew();
-    r.desktop = true;
-    r.target = target;
-    r.arguments = arguments;
-    r.name = MessageCopy(st_, kMsgUninstallerShortcut);
-    r.icon = icon;
+  if (HasFlag(st_.ProductFlags, kFlagMakeUninstaller)) {
+    String target = JoinPath(st_.uninstallDataDir.Text(), st_.uninstallerName.Text());
+    String arguments("/u:\"");
+    arguments.Append(st_.uninstallKeyName);
+    arguments.AppendChar('"');
+    String icon;
+    if (!st_.uninstallerIcon.IsEmpty()) icon = JoinPath(st_.uninstallDataDir.Text(), "uninstall.ico");
+    PathToWide(target.Text(), uninstaller_.targetW);
+    PathToWide(arguments.Text(), uninstaller_.argumentsW);
+    PathToWide(icon.Text(), uninstaller_.iconW);
+    if (HasFlag(st_.ProductFlags, kFlagUninstallerOnDesktop)) {
+      ShortcutRecord& r = st_.shortcuts.AppendNew();
+      r.desktop = true;
+      r.target = target;
+      r.arguments = arguments;
+      r.name = MessageCopy(st_, kMsgUninstallerShortcut);
+      r.icon = icon;
+    }
   }
   if (HasFlag(st_.ProductFlags, kFlagLogShortcut)) {
     ShortcutRecord& r = st_.shortcuts.AppendNew();
