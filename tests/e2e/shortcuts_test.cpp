@@ -94,24 +94,30 @@ class Shortcuts : public ::testing::Test {
     RemoveTree(root_);
     CoUninitialize();
   }
-  // What the installation leaves outside its own folder.
+  // What the installations leave outside their own folder.
   void RemoveLinks() {
     const std::wstring desktopFolder = Folder(CSIDL_DESKTOPDIRECTORY) + L"\\Shortcut Test Links";
     SetFileAttributesW(desktopFolder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveTree(desktopFolder);
-    RemoveTree(Folder(CSIDL_PROGRAMS) + L"\\Parnassel Tests");
+    for (int programs : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) RemoveTree(Folder(programs) + L"\\Parnassel Tests");
     DeleteFileW((Folder(CSIDL_STARTUP) + L"\\app.txt.LNK").c_str());
+    DeleteFileW((Folder(CSIDL_COMMON_STARTUP) + L"\\App.LNK").c_str());
+    DeleteFileW((Folder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\App.LNK").c_str());
+  }
+  // Builds the installer of `project` and installs it silently into `dir`.
+  void Install(const std::wstring& project, const std::wstring& dir) {
+    const std::wstring setup = root_ + L"\\shortcuts-setup.exe";
+    ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + project + L"\" -o \"" + setup +
+                       L"\" --engine \"" + EnginePath() + L"\""),
+              0);
+    ASSERT_EQ(RunToEnd(L"\"" + setup + L"\" /a /d:\"" + dir + L"\""), 1);
   }
   std::wstring root_;
 };
 
 TEST_F(Shortcuts, EveryKindIsMadeAndRecorded) {
-  const std::wstring setup = root_ + L"\\shortcuts-setup.exe";
-  ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + WinePath(PS_SHORTCUTS_PROJECT) +
-                     L"\" -o \"" + setup + L"\" --engine \"" + EnginePath() + L"\""),
-            0);
   const std::wstring dir = root_ + L"\\Shortcut Test";
-  ASSERT_EQ(RunToEnd(L"\"" + setup + L"\" /a /d:\"" + dir + L"\""), 1);
+  ASSERT_NO_FATAL_FAILURE(Install(WinePath(PS_SHORTCUTS_PROJECT), dir));
   const std::wstring uninstallDir = dir + L"\\uninstall";
   const std::wstring desktopFolder = Folder(CSIDL_DESKTOPDIRECTORY) + L"\\Shortcut Test Links";
   const std::wstring group = Folder(CSIDL_PROGRAMS) + L"\\" + kGroup;
@@ -192,6 +198,32 @@ TEST_F(Shortcuts, EveryKindIsMadeAndRecorded) {
     EXPECT_TRUE(HasLine(items, item)) << ToUtf8(item);
   EXPECT_FALSE(HasLine(items, dir + L"\\Links\\Kept.LNK"));
   EXPECT_FALSE(HasLine(items, L"~" + dir + L"\\Links"));
+}
+
+// For all users, the links go into the machine's folders, and the uninstall
+// entry says so for the uninstaller.
+TEST_F(Shortcuts, AllUsersUseTheCommonFolders) {
+  const std::wstring project = root_ + L"\\all-users.toml";
+  PutText(project,
+          "[product]\nname = \"Shortcut Test\"\nshortcuts_for = \"all-users\"\nuninstall_subdir = \"uninstall\"\n"
+          "start_menu_group = 'Parnassel Tests\\Shortcut Test'\nflags = [\"uninstaller\", \"uninstaller-in-start-menu\"]\n"
+          "[[shortcut]]\ntarget = \"app.exe\"\nname = \"App\"\ndesktop = true\nstartup = true\n");
+  const std::wstring dir = root_ + L"\\Shortcut Test";
+  ASSERT_NO_FATAL_FAILURE(Install(project, dir));
+  const std::wstring group = Folder(CSIDL_COMMON_PROGRAMS) + L"\\" + kGroup;
+  for (const std::wstring& link : {Folder(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\App.LNK",
+                                   Folder(CSIDL_COMMON_STARTUP) + L"\\App.LNK", group + L"\\Uninstall Shortcut Test.LNK"})
+    EXPECT_EQ(ToUtf8(ReadLink(link).target), ToUtf8(link.find(L"Uninstall") == std::wstring::npos
+                                                         ? dir + L"\\app.exe"
+                                                         : dir + L"\\uninstall\\uninstall.exe"))
+        << ToUtf8(link);
+  for (int personal : {CSIDL_DESKTOPDIRECTORY, CSIDL_STARTUP})
+    EXPECT_EQ(GetFileAttributesW((Folder(personal) + L"\\App.LNK").c_str()), INVALID_FILE_ATTRIBUTES);
+  DWORD mode = 0, size = sizeof mode;
+  EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Shortcut Test",
+                         L"ShortcutMode", RRF_RT_REG_DWORD, nullptr, &mode, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(mode, 1u);
 }
 
 }  // namespace
