@@ -757,6 +757,14 @@ void LoadBackground(Loader& l, Table& t) {
   s.topColor = t.Color("top_color", s.topColor);
   s.bottomColor = t.Color("bottom_color", s.bottomColor);
   s.backgroundBitmap = t.FileBytes("bitmap");
+  // The package holds the device-independent bitmap alone: the installer puts
+  // a file header of its own before it when it saves the picture.
+  if (!s.backgroundBitmap.empty()) {
+    const Bytes& b = s.backgroundBitmap;
+    if (b.size() < 14 + 12 || b[0] != 'B' || b[1] != 'M')
+      t.Fail("bitmap", "is not a Windows bitmap; save the picture as a .bmp file");
+    s.backgroundBitmap.erase(s.backgroundBitmap.begin(), s.backgroundBitmap.begin() + 14);
+  }
   s.bitmapSize = int32_t(t.Int("bitmap_size", 100, 0, kMaxBitmapSize));
   s.stretchMode = int32_t(t.Int("stretch_mode", 0, -0x80000000LL, 0x7FFFFFFF));
   s.bitmapTransparentIndex = int32_t(t.Int("transparent_index", -1, -1, 255));

@@ -66,6 +66,7 @@ TEST(ProjectFile, MistakesAreSentencesWithLineAndField) {
       {std::string(kHead) + "[[language]]\nname = \"X\"\n[language.messages]\n10000 = \"x\"\n", "message numbers go from 0 to 9999"},
       {"[product]\nname = \"T\u0100\"\n", "p.toml:2: product.name: holds a character that the installer's 8-bit texts"},
       {"[product]\nname = \"T\"\n[background]\nbitmap_size = 101\n", "p.toml:4: background.bitmap_size: 101 is out of range"},
+      {"[product]\nname = \"T\"\n[background]\nbitmap = \"a.txt\"\n", "p.toml:4: background.bitmap: is not a Windows bitmap"},
       {"[product]\nname = \"T\"\n[background]\ntop_color = \"blue\"\n", "background.top_color: a colour is written \"#RRGGBB\""},
       {"[product]\nname = \"T\"\n[build]\nblowfish_key = \"00\"\nblowfish = true\n", "build.blowfish_key: the key is 16 hexadecimal digits"},
       {"[product]\nname = \"T\"\nuninstaller_icon = \"a.txt\"\n", "an uninstaller icon needs the flag \"uninstaller\""},
@@ -97,10 +98,11 @@ TEST(ProjectFile, NamesBecomeTheStoredNumbers) {
   ScratchDir d;
   d.Write("bin/a.exe", "a");
   d.Write("bin/sub/b.dll", "bb");
+  d.Write("pic.bmp", "BM" + std::string(12, 'h') + "the picture's own header and pixels");
   Project p = Load(d, std::string(kHead) +
                           "flags = [\"uninstaller\", \"show-progress\", \"restore-point\"]\n"
                           "excluded_systems = [\"95\", \"xp\"]\n"
-                          "[background]\ntop_color = \"#102030\"\n"
+                          "[background]\ntop_color = \"#102030\"\nbitmap = \"pic.bmp\"\n"
                           "[[registry]]\nkey = '\\HKCU\\Software\\A, B'\nvalue = 'say \"hi\"'\ndata = \"1\"\nkeep = true\n"
                           "[[firewall]]\ntarget = \"8080\"\nname = \"web\"\nprotocols = [\"tcp\", \"udp\"]\n"
                           "[[firewall]]\ntarget = \"%InstallDir%\\\\a.exe\"\nname = \"app\"\nkeep = true\n"
@@ -108,10 +110,13 @@ TEST(ProjectFile, NamesBecomeTheStoredNumbers) {
                           "flags = [\"keep\"]\noverwrite = \"only-if-missing\"\nattributes = [\"read-only\", \"hidden\"]\n"
                           "date = 2020-02-03T04:05:06+01:00\n");
   EXPECT_EQ(p.settings.productFlags, FlagMask(kFlagMakeUninstaller) | FlagMask(kFlagShowProgress) |
-                                         FlagMask(kFlagCompressedBlocks));
+                                         FlagMask(kFlagCompressedBlocks) | FlagMask(kFlagBackgroundBitmap));
   EXPECT_EQ(p.productFlags2, 1u << kFlags2RestorePoint);
   EXPECT_EQ(p.settings.excludedSystems, 4u | 256u);
   EXPECT_EQ(p.settings.topColor, 0x302010u);
+  // Without the file header, which the installer writes again.
+  EXPECT_EQ(std::string(p.settings.backgroundBitmap.begin(), p.settings.backgroundBitmap.end()),
+            "the picture's own header and pixels");
   EXPECT_EQ(p.settings.registryLines, "\"\\HKCU\\Software\\A, B\",\"say \"\"hi\"\"\",1,1,1,1\r\n");
   EXPECT_EQ(p.settings.firewallEntries, "8080;web;3;0\r\n%InstallDir%\\a.exe;app;;1");
   ASSERT_EQ(p.files.size(), 2u);
