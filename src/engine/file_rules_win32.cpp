@@ -11,6 +11,8 @@
 
 namespace {
 
+const uint32_t kLongWrite = 1 << 20;
+
 const wchar_t* Win(const String& wide) { return reinterpret_cast<const wchar_t*>(wide.TextW()); }
 
 bool Wide(const String& path, String& wide) { return PathToWide(path.Text(), wide); }
@@ -86,11 +88,13 @@ class WindowsFileRules : public FileRulesSystem {
   String SystemFolder() override { return FolderPath(FolderKind::kSystem); }
 
   WriteResult Write(SetupState& state, const String& path, const FileRecord& record, bool existedBefore) override {
+    // A long write shows its own file's name while it lasts.
+    if (record.size >= kLongWrite) ShowPendingProgressText();
     return WriteInstalledFile(state, path.Text(), record.data, record.size, record.date,
                               CurrentInstallLog().failureSummary, record.attributes, existedBefore);
   }
 
-  void ShowProgress(SetupState& state, const String& text) override { SetProgressText(state, text); }
+  void ShowProgress(SetupState& state, const String& text) override { SetProgressTextSoon(state, text); }
   void AddFont(const String& name) override {
     String wide;
     if (Wide(name, wide)) AddFontResourceW(Win(wide));

@@ -16,6 +16,12 @@ void SetProgressPosition(SetupState& state, int position);
 void SetProgressMessage(SetupState& state, int message);
 // A path or other text as it stands (8-bit, bar form allowed).
 void SetProgressText(SetupState& state, const String& text);
+// The same at the next round of messages (PumpMessages), the moment the
+// window can paint it: for texts that come by often, such as each file's.
+void SetProgressTextSoon(SetupState& state, const String& text);
+// The text SetProgressTextSoon left waiting, now: before work that keeps
+// messages waiting (a long write, a message box).
+void ShowPendingProgressText();
 void StartStage(SetupState& state);
 // Waits until stageMinimumTime has passed since the stage began, pumping
 // messages; only starts the stage when none began. Not in automatic mode.

@@ -21,12 +21,48 @@ DWORD gLastPump = 0;
 HWND gPositionWindow = nullptr;  // the bar that was last given gPosition
 int gPosition = -1;
 
+// The progress window's controls, asked for once per window: finding a
+// dialog item costs a trip to the window system on every call.
+HWND gControlsOf = nullptr;
+HWND gBar = nullptr;
+HWND gDetail = nullptr;
+
+// A record's text waits for the next round of messages, when the window can
+// paint it: setting a text costs trips to the window system, and a walk of
+// small files would pay them for texts nobody sees.
+HWND gPendingDetail = nullptr;
+String gPendingText;
+
 HWND ProgressWindow(const SetupState& state) { return static_cast<HWND>(state.progressWindow); }
 
-void SetDetail(SetupState& state, const String& textW) {
-  if (HWND window = ProgressWindow(state))
-    SetDlgItemTextW(window, kProgressDetail, reinterpret_cast<const wchar_t*>(textW.TextW()));
+void FindControls(HWND window) {
+  if (window == gControlsOf) return;
+  gControlsOf = window;
+  gBar = GetDlgItem(window, kProgressBar);
+  gDetail = GetDlgItem(window, kProgressDetail);
+}
+
+void SetDetail(SetupState& state, const String& textW, bool soon) {
+  if (HWND window = ProgressWindow(state)) {
+    FindControls(window);
+    gPendingDetail = nullptr;
+    if (soon) {
+      gPendingDetail = gDetail;
+      gPendingText = textW;
+    } else {
+      SetWindowTextW(gDetail, reinterpret_cast<const wchar_t*>(textW.TextW()));
+    }
+  }
   PumpMessagesWhenDue();
+}
+
+String WideProgressText(const String& text) {
+  String textW;
+  if (text.At(0) == '|')
+    PathToWide(text.Text(), textW);
+  else
+    ToWide(text.Text(), text.Length(), textW, kCodePageWindows1252);
+  return textW;
 }
 
 void EnableShutdownPrivilege() {
@@ -52,7 +88,14 @@ RestartFunction gRestart = RestartForReal;
 
 }  // namespace
 
+void ShowPendingProgressText() {
+  if (!gPendingDetail) return;
+  SetWindowTextW(gPendingDetail, reinterpret_cast<const wchar_t*>(gPendingText.TextW()));
+  gPendingDetail = nullptr;
+}
+
 bool PumpMessages() {
+  ShowPendingProgressText();
   gLastPump = GetTickCount();
   bool ending = false;
   MSG msg;
@@ -79,7 +122,8 @@ void PumpMessagesWhenDue() {
 void SetProgressPosition(SetupState& state, int position) {
   HWND window = ProgressWindow(state);
   if (window && (window != gPositionWindow || position != gPosition)) {
-    PostMessageW(GetDlgItem(window, kProgressBar), PBM_SETPOS, position, 0);
+    FindControls(window);
+    PostMessageW(gBar, PBM_SETPOS, position, 0);
     gPositionWindow = window;
     gPosition = position;
   }
@@ -88,17 +132,12 @@ void SetProgressPosition(SetupState& state, int position) {
 
 void SetProgressMessage(SetupState& state, int message) {
   StartStage(state);
-  SetDetail(state, MessageCopy(state, message));
+  SetDetail(state, MessageCopy(state, message), false);
 }
 
-void SetProgressText(SetupState& state, const String& text) {
-  String textW;
-  if (text.At(0) == '|')
-    PathToWide(text.Text(), textW);
-  else
-    ToWide(text.Text(), text.Length(), textW, kCodePageWindows1252);
-  SetDetail(state, textW);
-}
+void SetProgressText(SetupState& state, const String& text) { SetDetail(state, WideProgressText(text), false); }
+
+void SetProgressTextSoon(SetupState& state, const String& text) { SetDetail(state, WideProgressText(text), true); }
 
 void StartStage(SetupState& state) {
   state.stageStart = GetTickCount();

@@ -283,11 +283,11 @@ void RunBatchesBefore(SetupState& st) {
 }
 
 // The archive's checksum, between the stages that announce it.
-void CheckArchive(SetupState& st, const uint8_t* archive, size_t length) {
+void CheckArchive(SetupState& st, const ArchiveBytes& archive) {
   WaitStage(st);
   InstallationSink::ShowStageText(st, kMsgProgressChecking);
   SetProgressPosition(st, 21);
-  if (int code = VerifyArchiveChecksum(st, archive, length)) ReportCorruptPackage(st, code);
+  if (int code = VerifyArchiveChecksum(st, archive)) ReportCorruptPackage(st, code);
   WaitStage(st);
   InstallationSink::ShowStageText(st, kMsgProgressSubtitle);
   SetProgressPosition(st, 26);
@@ -297,17 +297,16 @@ void InstallFiles(SetupState& st) {
   InstallationSink sink(st);
   SetProgressMessage(st, kMsgProgressPreparing);
   SetProgressPosition(st, 2);
-  const uint8_t* archive = nullptr;
-  size_t length = 0;
-  LocateArchive(st, archive, length);
-  CheckArchive(st, archive, length);
+  ArchiveBytes archive;
+  LocateArchive(st, archive);
+  CheckArchive(st, archive);
 
   if (!RunConditionalDeletions(st.deletions, st.installDir.Text(), false))
     ReportCorruptPackage(st, kCorruptDeletionDate);
   SetProgressPosition(st, 27);
 
   static UnpackThread unpacker;
-  if (int code = ExtractFiles(st, st.ProductFlags, archive, length, sink, &unpacker)) ReportCorruptPackage(st, code);
+  if (int code = ExtractFiles(st, st.ProductFlags, archive, sink, &unpacker)) ReportCorruptPackage(st, code);
   BroadcastFontChangeIfNeeded(st);
 }
 

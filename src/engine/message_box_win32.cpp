@@ -5,6 +5,7 @@
 #include "common/package_format.h"
 #include "common/resource_numbers.h"
 #include "core/string.h"
+#include "engine/installation_sequence.h"
 #include "engine/messages.h"
 #include "engine/setup_state.h"
 #include "platform/os_version.h"
@@ -166,6 +167,8 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 int Show(const SetupState& state, const String& textW, const String& captionW, UINT style, HWND owner = nullptr) {
+  // The window behind the box shows what it is about.
+  ShowPendingProgressText();
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   const String& caption = captionW.IsEmpty() ? state.engineTitleWide : captionW;
   if (!gBoxHook) gBoxHook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());

@@ -1,6 +1,7 @@
 // The package in the running engine's own file (Windows).
 #pragma once
 #include "core/string.h"
+#include "package/archive_reader.h"
 
 struct SetupState;
 class LoadSystem;
@@ -14,9 +15,9 @@ void OpenPackage(SetupState& state, LoadSystem& system);
 // uninstaller image (kFlags2MakeUninstallerImage). Failures end the process.
 void CheckEngineImage(SetupState& state);
 
-// The archive's bytes (in the section, or read from the end of the file)
-// after checking its length; failures end the process.
-void LocateArchive(SetupState& state, const uint8_t*& archive, size_t& length);
+// The archive's bytes after checking its length: in the section, or read
+// piece by piece from the end of the file. Failures end the process.
+void LocateArchive(SetupState& state, ArchiveBytes& archive);
 
 // The path the engine opens itself by: the command line's first word
 // (quoted or up to a space), ".EXE" appended when it has no extension, or

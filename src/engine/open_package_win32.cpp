@@ -86,19 +86,31 @@ void CheckEngineImage(SetupState& state) {
   state.uninstallerImageSize = state.uninstallerImage.Length();
 }
 
-void LocateArchive(SetupState& state, const uint8_t*& archive, size_t& length) {
+namespace {
+
+// The archive after the section, read where the walk needs it. The walk's
+// helper thread reads through here while this thread writes files: nothing
+// else reads the engine's file during the walk.
+bool ReadArchiveAt(void* context, int64_t position, void* out, int32_t n) {
+  SetupState& state = *static_cast<SetupState*>(context);
+  int64_t at = int64_t(state.section.rawPosition) + state.archiveOffset + position;
+  if (!state.selfFile->Seek(at) || !state.selfFile->Read(out, n))
+    Fatal("Error code 2: failed to read archive data\r\nsize=%d pos=%d", int(n), int(at));
+  return true;
+}
+
+}  // namespace
+
+void LocateArchive(SetupState& state, ArchiveBytes& archive) {
   if (!state.archiveAtEnd) {
-    Check(state, ArchiveInSection(state, state.packageBase, state.packageSize, archive, length));
+    Check(state, ArchiveInSection(state, state.packageBase, state.packageSize, archive.bytes, archive.length));
   } else {
     int64_t position = int64_t(state.section.rawPosition) + state.archiveOffset;
     int64_t size = state.selfFileSize - position;
     if (size != state.archiveLength) ReportCorruptPackage(state, kCorruptArchiveLengthDiffers);
-    state.archiveBuffer.SetLength(int32_t(size));
-    if (size > 0 && (!state.selfFile->Seek(position) ||
-                     !state.selfFile->Read(state.archiveBuffer.Data(), state.archiveBuffer.Length()))) {
-      Fatal("Error code 2: failed to read archive data\r\nsize=%d pos=%d", int(size), int(position));
-    }
-    archive = reinterpret_cast<const uint8_t*>(state.archiveBuffer.Data());
-    length = size_t(size);
+    archive.bytes = nullptr;
+    archive.length = size_t(size);
+    archive.read = ReadArchiveAt;
+    archive.context = &state;
   }
 }

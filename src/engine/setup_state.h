@@ -60,7 +60,6 @@ struct SetupState : PackageHeader, PackageSettings {
   PackageSection section;
   const uint8_t* packageBase = nullptr;  // the section's image in memory
   uint32_t packageSize = 0;  // readable bytes at packageBase: raw size, capped by the mapped size
-  String archiveBuffer;      // the archive read from the file (archiveAtEnd)
   String uninstallerImage;
   int64_t uninstallerImageSize = 0;
 

@@ -15,35 +15,52 @@ uint32_t LoadLE(const uint8_t* p) {
 }
 
 // One unpacked block: its bytes are the archive's own when it is stored
-// plainly, else in `own`.
+// plainly in memory, else in `own`; `raw` holds the stored bytes read from
+// the file.
 struct Block {
   String own;
+  String raw;
   const uint8_t* data = nullptr;
   int32_t size = 0;
 };
 
+// `n` bytes at `position`: a pointer into the archive in memory, or into
+// `buffer` after reading them; null when the read fails.
+const uint8_t* ReadBytes(const ArchiveBytes& archive, size_t position, int32_t n, String& buffer) {
+  if (archive.bytes) return archive.bytes + position;
+  buffer.SetLength(n);
+  if (!archive.read(archive.context, int64_t(position), buffer.Data(), n)) return nullptr;
+  return reinterpret_cast<const uint8_t*>(buffer.Data());
+}
+
 // Reads, checks and unpacks the block at `position` and moves past it.
 // Returns 0 or a code. Reads only its inputs, so it may run on another thread.
-int Unpack(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
-           size_t& position, Block& out) {
-  size_t left = length - position;
+int Unpack(const PackageHeader& header, uint64_t productFlags, const ArchiveBytes& archive, size_t& position,
+           Block& out) {
+  size_t left = archive.length - position;
   // Fewer than the 8 bytes of a block's head left: more records were
   // announced than the blocks hold.
   if (left < 8) return kCorruptBlockTooLong;
-  const uint8_t* head = archive + position;
+  const uint8_t* head = ReadBytes(archive, position, 8, out.raw);
+  if (!head) return kCorruptBlockTooLong;
   // The length is unsigned: one of 2^31 or more is too long, not too short.
   uint32_t stored = LoadLE(head);
   uint32_t checksum = LoadLE(head + 4);
   if (stored < 1) return kCorruptBlockTooShort;
   if (uint64_t(stored) > uint64_t(left - 8)) return kCorruptBlockTooLong;
-  const uint8_t* data = head + 8;
+  const uint8_t* data = ReadBytes(archive, position + 8, int32_t(stored), out.raw);
+  if (!data) return kCorruptBlockTooLong;
   if (PackageChecksum(data, size_t(stored)) != checksum) return kCorruptBlockChecksum;
   position += 8 + size_t(stored);
 
   out.own.SetLength(0);
   size_t used = size_t(stored);
   if (HasFlag(header.ProductFlags2, kFlags2Enciphered)) {
-    out.own.Assign(reinterpret_cast<const char*>(data), int32_t(stored));
+    if (archive.bytes) {
+      out.own.Assign(reinterpret_cast<const char*>(data), int32_t(stored));
+    } else {
+      out.own = static_cast<String&&>(out.raw);
+    }
     used = BlowfishOpenSealed(header.blowfishState, reinterpret_cast<uint8_t*>(out.own.Data()), used);
     data = reinterpret_cast<const uint8_t*>(out.own.Data());
   }
@@ -65,9 +82,8 @@ int Unpack(const PackageHeader& header, uint64_t productFlags, const uint8_t* ar
 // blocks, whatever the package's size.
 class BlockStream {
  public:
-  BlockStream(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
-              BlockHelper* helper)
-      : header_(header), flags_(productFlags), archive_(archive), length_(length), helper_(helper) {}
+  BlockStream(const PackageHeader& header, uint64_t productFlags, const ArchiveBytes& archive, BlockHelper* helper)
+      : header_(header), flags_(productFlags), archive_(archive), helper_(helper) {}
   ~BlockStream() { WaitAhead(); }
 
   int32_t Left() const { return current_.size - used_; }
@@ -86,14 +102,14 @@ class BlockStream {
       position_ = aheadPosition_;
       current_ = static_cast<Block&&>(ahead_);
     } else {
-      code = Unpack(header_, flags_, archive_, length_, position_, current_);
+      code = Unpack(header_, flags_, archive_, position_, current_);
     }
     used_ = 0;
     if (code) {
       current_ = Block();
       return code;
     }
-    if (helper_ && position_ < length_) {
+    if (helper_ && position_ < archive_.length) {
       aheadPosition_ = position_;
       aheadStarted_ = true;
       helper_->Start(UnpackAhead, this);
@@ -104,7 +120,7 @@ class BlockStream {
  private:
   static void UnpackAhead(void* self) {
     BlockStream& s = *static_cast<BlockStream*>(self);
-    s.aheadCode_ = Unpack(s.header_, s.flags_, s.archive_, s.length_, s.aheadPosition_, s.ahead_);
+    s.aheadCode_ = Unpack(s.header_, s.flags_, s.archive_, s.aheadPosition_, s.ahead_);
   }
   void WaitAhead() {
     if (!aheadStarted_) return;
@@ -114,8 +130,7 @@ class BlockStream {
 
   const PackageHeader& header_;
   uint64_t flags_;
-  const uint8_t* archive_;
-  size_t length_;
+  const ArchiveBytes& archive_;
   BlockHelper* helper_;
   size_t position_ = 0;
   Block current_;
@@ -212,9 +227,10 @@ int ParseRecord(const PackageHeader& header, const String& body, int32_t index, 
 
 }  // namespace
 
-int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
+int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const ArchiveBytes& archive,
                  ExtractionSink& sink, BlockHelper* helper) {
-  BlockStream stream(header, productFlags, archive, length, helper);
+  size_t length = archive.length;
+  BlockStream stream(header, productFlags, archive, helper);
   int32_t count = header.fileCount;
   String body;
   for (int32_t i = 0; i < count; ++i) {
@@ -228,4 +244,20 @@ int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8
   if (stream.Position() != length) return kCorruptArchiveLeftOver;
   if (stream.Left() != 0) return kCorruptRecordsLeftOver;
   return 0;
+}
+
+int VerifyArchiveChecksum(const PackageHeader& header, const ArchiveBytes& archive) {
+  if (archive.bytes) return VerifyArchiveChecksum(header, archive.bytes, archive.length);
+  // The checksum adds whole words: the sums of pieces of a multiple of four
+  // bytes, each without its start value and length, add up to the whole.
+  const int32_t kPiece = 1 << 20;
+  String buffer;
+  uint32_t sum = kChecksumStart;
+  for (size_t at = 0; at < archive.length; at += kPiece) {
+    int32_t n = archive.length - at < size_t(kPiece) ? int32_t(archive.length - at) : kPiece;
+    const uint8_t* piece = ReadBytes(archive, at, n, buffer);
+    if (!piece) return kCorruptArchiveChecksum;
+    sum += PackageChecksum(piece, size_t(n)) - kChecksumStart - uint32_t(n);
+  }
+  return sum + uint32_t(archive.length) == header.archiveChecksum ? 0 : kCorruptArchiveChecksum;
 }

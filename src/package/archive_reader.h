@@ -1,6 +1,7 @@
 // The archive walk: the block chain, the record stream and the file records.
 #pragma once
 #include "core/string.h"
+#include "package/engine_image.h"
 #include "package/file_date.h"
 #include "package/package_header.h"
 
@@ -48,10 +49,32 @@ class BlockHelper {
   virtual void Wait() = 0;
 };
 
-// Walks the archive (`length` bytes at `archive`) for the header's file
-// count, checking every rule, and calls the sink for each file in order.
-// `productFlags` says whether the blocks are compressed. Returns 0 or the
-// corrupt-package code. Reads never leave the archive or a record body.
-// Results and codes are the same with a helper and without.
-int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8_t* archive, size_t length,
+// The archive's `length` bytes: in memory at `bytes`, or, when `bytes` is
+// null, read block by block through `read` (positions count from the
+// archive's start). An archive outside the mapped image is never held whole:
+// memory stays with the blocks in use, whatever the package's size.
+struct ArchiveBytes {
+  const uint8_t* bytes = nullptr;
+  size_t length = 0;
+  ReadAtFunction read = nullptr;
+  void* context = nullptr;
+};
+
+// Walks the archive for the header's file count, checking every rule, and
+// calls the sink for each file in order. `productFlags` says whether the
+// blocks are compressed. Returns 0 or the corrupt-package code. Reads never
+// leave the archive or a record body. Results and codes are the same with a
+// helper and without, and from memory or through `read`.
+int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const ArchiveBytes& archive,
                  ExtractionSink& sink, BlockHelper* helper = nullptr);
+inline int ExtractFiles(const PackageHeader& header, uint64_t productFlags, const uint8_t* bytes, size_t length,
+                        ExtractionSink& sink, BlockHelper* helper = nullptr) {
+  ArchiveBytes archive;
+  archive.bytes = bytes;
+  archive.length = length;
+  return ExtractFiles(header, productFlags, archive, sink, helper);
+}
+
+// The archive's checksum against the header's (0 or kCorruptArchiveChecksum),
+// read in pieces when it is not in memory.
+int VerifyArchiveChecksum(const PackageHeader& header, const ArchiveBytes& archive);

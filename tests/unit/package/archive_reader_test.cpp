@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "common/checksum.h"
 #include "package/inflate.h"
 
 #include "package_writer.h"
@@ -68,8 +70,29 @@ struct Archive {
       from = to;
     }
   }
+  // The walk over the bytes in memory, and again through a reader of the
+  // file's pieces: both must hand over the same records and end alike.
   int Run(Collector& c, BlockHelper* helper = nullptr) {
-    return ExtractFiles(st, st.ProductFlags, bytes.data(), bytes.size(), c, helper);
+    int code = ExtractFiles(st, st.ProductFlags, bytes.data(), bytes.size(), c, helper);
+    Collector read;
+    read.failWith = c.failWith;
+    ArchiveBytes file;
+    file.length = bytes.size();
+    file.read = ReadAt;
+    file.context = &bytes;
+    EXPECT_EQ(ExtractFiles(st, st.ProductFlags, file, read, helper), code);
+    EXPECT_EQ(read.names, c.names);
+    EXPECT_EQ(read.data, c.data);
+    EXPECT_EQ(read.positions, c.positions);
+    EXPECT_EQ(read.texts, c.texts);
+    return code;
+  }
+  static bool ReadAt(void* context, int64_t position, void* out, int32_t n) {
+    const Bytes& b = *static_cast<const Bytes*>(context);
+    EXPECT_TRUE(position >= 0 && n >= 0 && uint64_t(position) + uint64_t(n) <= b.size()) << "read outside the archive";
+    if (position < 0 || n < 0 || uint64_t(position) + uint64_t(n) > b.size()) return false;
+    memcpy(out, b.data() + position, size_t(n));
+    return true;
   }
 };
 
@@ -141,8 +164,8 @@ TEST(ExtractFiles, ARecordSpanningThreeBlocks) {
       EXPECT_EQ(c.data[1], std::string(3000, 'b'));
       EXPECT_EQ(c.texts, 3);
     }
-    // Blocks two and three were unpacked ahead.
-    EXPECT_EQ(whenWaited.jobs, 2);
+    // Blocks two and three were unpacked ahead, in memory and through the reader.
+    EXPECT_EQ(whenWaited.jobs, 4);
   }
 }
 
@@ -244,4 +267,20 @@ TEST(ExtractFiles, BlockThatCannotBeInflatedIs60) {
   EXPECT_EQ(a.Run(col), 60);
   SetInflateMemory(old);
   EXPECT_TRUE(col.names.empty());
+}
+
+// The archive's checksum read in pieces is the checksum of the whole, also
+// when the last piece is not a whole number of words.
+TEST(VerifyArchiveChecksum, InPiecesAsWhole) {
+  Bytes bytes((1 << 20) * 2 + 3);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7919 >> 3);
+  ArchiveState st;
+  st.archiveChecksum = PackageChecksum(bytes.data(), bytes.size());
+  ArchiveBytes file;
+  file.length = bytes.size();
+  file.read = Archive::ReadAt;
+  file.context = &bytes;
+  EXPECT_EQ(VerifyArchiveChecksum(st, file), 0);
+  bytes[(1 << 20) + 5] ^= 0x40;
+  EXPECT_EQ(VerifyArchiveChecksum(st, file), kCorruptArchiveChecksum);
 }
