@@ -81,6 +81,8 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM context) {
         GetWindowTextA(child, piece, sizeof piece) > int(text.size()))
       text = piece;
   }
+  // A box still being made has no text yet: it is answered once it shows.
+  if (!IsWindowVisible(window) || text.empty()) return TRUE;
   texts += text + "|";
   SendMessageA(window, WM_COMMAND, IDNO, 0);
   return TRUE;
