@@ -22,6 +22,8 @@ class InstallerPages {
   virtual bool StartMenu(SetupState& state) = 0;
   virtual void Summary(SetupState& state) = 0;
   virtual void CreateProgressWindow(SetupState& state) = 0;
+  // The uninstaller's background window, from the settings its record holds.
+  virtual void CreateBackgroundWindow(SetupState& state) {}
 };
 
 // The completion notification, which lives above the engine too: started at

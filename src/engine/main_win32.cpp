@@ -66,7 +66,7 @@ void LoadIcons(HINSTANCE instance) {
 [[noreturn]] void RunUninstallMode() {
   if (gSetup.uninstallProductName.Length() == 0) ShowUsageAndExit("Product name required");
   String notificationUrl;
-  if (UninstallProduct(gSetup.uninstallProductName, notificationUrl)) {
+  if (UninstallProduct(WizardPages(), gSetup.uninstallProductName, notificationUrl)) {
     // The self-removal batch follows too; it arrives with the uninstall
     // procedure.
     SetExitNotice(&SystemCompletionNotice());

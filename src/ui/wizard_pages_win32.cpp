@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/setup_state.h"
 #include "package/settings_records.h"
+#include "ui/background_window.h"
 #include "ui/dialog_ids.h"
 #include "ui/page_frame.h"
 #include "ui/progress_window.h"
@@ -394,6 +395,7 @@ class Wizard : public InstallerPages {
       for (const SummaryOption& option : kSummaryOptions) state.*option.chosen = false;
   }
   void CreateProgressWindow(SetupState& state) override { ::CreateProgressWindow(state); }
+  void CreateBackgroundWindow(SetupState& state) override { CreateBackground(state); }
 };
 
 }  // namespace
