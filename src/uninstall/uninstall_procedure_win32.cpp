@@ -122,6 +122,9 @@ void IgnoreCorruptRecord(int) {}
 void RemoveItems(SetupState& st, const Vector<SetupState::UninstallItem>& items, Vector<String>& folders) {
   LowerPathSet deleted;
   const String& failedText = Message(st, kMsgDeleteFailed);
+  // The running uninstaller is the self-removal's: it cannot go while it runs.
+  wchar_t self[MAX_PATH + 1] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
   for (int32_t i = 0; i < items.Count(); ++i) {
     const SetupState::UninstallItem& item = items[i];
     if (item.kind == kUninstallRegistry) {
@@ -139,6 +142,7 @@ void RemoveItems(SetupState& st, const Vector<SetupState::UninstallItem>& items,
     SetProgressText(st, item.path);
     SetProgressPosition(st, 11 + int(int64_t(81) * (i + 1) / items.Count()));
     String pathW = WidePath(item.path);
+    if (pathW.EqualsIW(reinterpret_cast<const wchar16*>(self))) continue;
     if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(pathW.TextW())) == INVALID_FILE_ATTRIBUTES) continue;
     if (DeleteFilePathW(pathW.TextW())) {
       AddToPathSetW(deleted, pathW.TextW());
