@@ -205,6 +205,10 @@ class Uninstall : public ::testing::Test {
     ForgetInstalledProduct(kProduct);
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = *root_ + L"\\" + std::wstring(name.begin(), name.end());
+    // The publisher's key that other tests leave empty would go with the
+    // product's (its empty parents go too): the machine starts without it.
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Parnassel Tests");
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Parnassel Tests");
     // Another program owns the extension, and the shared key exists.
     SetText(HKEY_CLASSES_ROOT, ".psunin", nullptr, "Other.Program");
     SetText(HKEY_CURRENT_USER, kSharedKey, "Other", "theirs");
