@@ -25,6 +25,8 @@ class InstallerPages {
   // The prompt to uninstall the earlier version first: true for Uninstall,
   // false for Cancel or when it was closed.
   virtual bool MustUninstall(SetupState& state) = 0;
+  // The uninstaller's background window, from the settings its record holds.
+  virtual void CreateBackgroundWindow(SetupState& state) {}
 };
 
 // The completion notification, which lives above the engine too: started at

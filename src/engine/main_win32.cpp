@@ -67,7 +67,7 @@ void LoadIcons(HINSTANCE instance) {
 [[noreturn]] void RunUninstallMode() {
   if (gSetup.uninstallProductName.Length() == 0) ShowUsageAndExit("Product name required");
   String notificationUrl;
-  if (UninstallProduct(gSetup.uninstallProductName, notificationUrl)) {
+  if (UninstallProduct(WizardPages(), gSetup.uninstallProductName, notificationUrl)) {
     SetExitNotice(&SystemCompletionNotice());
     SystemCompletionNotice().Start(gSetup, notificationUrl);
     // A failed run keeps the uninstaller for a second attempt.

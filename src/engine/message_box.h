@@ -26,6 +26,7 @@ bool AskRetryCancelWarning(SetupState& state, const String& textW, const String&
 // true unless Cancel.
 bool AskGreeting(SetupState& state, const String& textW, const String& captionW);
 void ShowInformationBox(SetupState& state, const String& textW, const String& captionW);
+void ShowWarningBox(SetupState& state, const String& textW, const String& captionW);
 // Exclamation icon, kMsgInstallCancelled with caption kMsgMainTitle
 // (kMsgUninstallCancelled and kMsgUninstallCaption when uninstalling).
 void ShowCancelledBox(SetupState& state);

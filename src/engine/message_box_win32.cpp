@@ -228,6 +228,10 @@ void ShowInformationBox(SetupState& state, const String& textW, const String& ca
   Show(state, textW, captionW, MB_OK | MB_ICONINFORMATION);
 }
 
+void ShowWarningBox(SetupState& state, const String& textW, const String& captionW) {
+  Show(state, textW, captionW, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void ShowCancelledBox(SetupState& state) {
   if (state.automaticMode) return;
   const bool uninstalling = state.uninstallMode;

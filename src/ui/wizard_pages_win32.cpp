@@ -11,6 +11,7 @@
 #include "engine/setup_state.h"
 #include "package/settings_records.h"
 #include "platform/os_version.h"
+#include "ui/background_window.h"
 #include "ui/dialog_ids.h"
 #include "ui/page_frame.h"
 #include "ui/progress_window.h"
@@ -408,6 +409,7 @@ class Wizard : public InstallerPages {
   }
   void CreateProgressWindow(SetupState& state) override { ::CreateProgressWindow(state); }
   bool MustUninstall(SetupState& state) override { return AskMustUninstall(state); }
+  void CreateBackgroundWindow(SetupState& state) override { CreateBackground(state); }
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/install_log.h"
 #include "engine/messages.h"
 #include "engine/reboot_ops.h"
+#include "engine/registry_lines.h"
 #include "engine/registry_value.h"
 #include "engine/setup_state.h"
 #include "engine/variables.h"
@@ -135,6 +136,13 @@ void WriteUninstallData(SetupState& st) {
   data.firewall = static_cast<Vector<String>&&>(st.firewallRecords);
   data.msi = static_cast<Vector<String>&&>(st.msiRecords);
   data.registry = static_cast<Vector<String>&&>(st.registryRecords);
+  // The installation keeps the package's registry lines, one per line, for
+  // the uninstaller to undo; the uninstaller writes back what it read.
+  if (!st.uninstallMode) {
+    st.registry2Records.SetCount(0);
+    RegistryLine line;
+    for (int32_t at = 0; NextRegistryLine(st.registryLines, at, line);) st.registry2Records.Append(line.text);
+  }
   data.registry2 = static_cast<Vector<String>&&>(st.registry2Records);
   data.conditionalDeletes = static_cast<Vector<DeletionRecord>&&>(st.deletions);
   String text = UninstallDataText(data);
