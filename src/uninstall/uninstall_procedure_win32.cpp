@@ -91,6 +91,19 @@ void ReadBackground(SetupState& st, RegistryKey& key) {
   st.CopyrightPos = uint8_t(key.ReadNumber("CopyrightPos", 0));
 }
 
+// The picture the installation saved beside the record, as the package held
+// it: without the file's 14-byte header.
+void LoadBackgroundPicture(SetupState& st, RegistryKey& key) {
+  if (!HasFlag(st.ProductFlags, kFlagBackgroundBitmap)) return;
+  st.BitmapTPI = key.ReadNumber("BitmapTPI", -1);
+  st.StretchMode = key.ReadNumber("StretchMode", 0);
+  st.BitmapSize = key.ReadNumber("BitmapSize", 0);
+  String file;
+  if (LoadFile(JoinPath(st.uninstallDataDir.Text(), "Installer Background.BMP").Text(), file) == kFileOk &&
+      file.Length() > 14 && file.Data()[0] == 'B' && file.Data()[1] == 'M')
+    st.backgroundBitmap = String(file.Data() + 14, file.Length() - 14);
+}
+
 void LoadUninstallIcons(SetupState& st) {
   String iconW = WidePath(JoinPath(st.uninstallDataDir.Text(), "uninstall.ico"));
   if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(iconW.TextW())) == INVALID_FILE_ATTRIBUTES) return;
@@ -217,6 +230,7 @@ bool UninstallProduct(InstallerPages& pages, const String& name, String& notific
   st.NotifyURL = key.ReadText("NotifyURL");
   st.stageMinimumTime = kUninstallStageTime;
   LoadUninstallIcons(st);
+  LoadBackgroundPicture(st, key);
   if (!HasFlag(st.ProductFlags, kFlagNoBackgroundWindow)) pages.CreateBackgroundWindow(st);
 
   // Uninstall.DAT: the items, the messages (the first language from now on)
