@@ -248,17 +248,11 @@ TEST_F(Uninstall, LeavesTheMachineAsItWasBeforeTheInstallation) {
   DeleteFileW((*root_ + L"\\batches.txt").c_str());
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, std::wstring(kUninstallKey) + kProduct, KEY_WOW64_32KEY));
 
+  // The uninstaller cannot delete itself while it runs: its self-removal
+  // batch waits for it to end, takes it, then the two folders it leaves.
+  for (int i = 0; i < 300 && GetFileAttributesW(dir_.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  EXPECT_EQ(GetFileAttributesW(dir_.c_str()), INVALID_FILE_ATTRIBUTES) << "the self-removal left the folder";
   Snapshot after = TakeSnapshot();
-  // The uninstaller cannot delete itself while it runs: the self-removal
-  // batch (not part of this run) takes it and the two folders it leaves.
-  // Until that lands, exactly these three may stay.
-  const std::wstring dir = Lower(dir_);
-  for (const std::wstring& left : {dir + L"\\", dir + L"\\uninstall\\"}) EXPECT_EQ(after.erase(left), 1u) << ToUtf8(left);
-  for (auto i = after.begin(); i != after.end(); ++i)
-    if (i->rfind(dir + L"\\uninstall\\uninstall.exe ", 0) == 0) {
-      after.erase(i);
-      break;
-    }
   // The registry line marked to keep stays by design.
   const std::wstring kept = L"hkcu\\software\\parnassel tests shared\\Kept=1:";
   auto keptValue = after.lower_bound(kept);
