@@ -465,6 +465,18 @@ HWND NextPage(WizardRun& run, HWND previous, int id) {
   return run.WaitForDialog(id);
 }
 
+// A value of the product's uninstall key: how the system starts its uninstaller.
+std::wstring UninstallCommand(const wchar_t* product, const wchar_t* value) {
+  HKEY key;
+  const std::wstring path = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return L"";
+  wchar_t text[2048] = {};
+  DWORD size = sizeof text - sizeof(wchar_t);
+  RegQueryValueExW(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return text;
+}
+
 TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
   const std::wstring setup = *root_ + L"\\hello-setup.exe";
   ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + WinePath(PS_HELLO_PROJECT) + L"\" -o \"" +
@@ -563,6 +575,25 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
     EXPECT_EQ(run.WaitExit(), 1);
     EXPECT_TRUE(Exists(dir + L"\\bin\\hello.cmd"));
     EXPECT_TRUE(Exists(dir + L"\\uninstall\\Install.LOG"));
+
+    // And away again, as the system's program list does it: the question in
+    // the language of the installation, the progress, the final message.
+    WizardRun uninstall(UninstallCommand(L"Hello", L"UninstallString"));
+    HWND box = uninstall.WaitForBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(BoxText(box), L"Do you want to remove Hello and all of its parts from your computer?");
+    EXPECT_TRUE(SaveScreenshot(box, "sample-uninstall-question"));
+    Press(box, IDYES);
+    EXPECT_TRUE(uninstall.WaitGone(box));
+    box = uninstall.WaitForBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(BoxText(box), L"Hello has been removed from your computer.");
+    EXPECT_TRUE(SaveScreenshot(box, "sample-uninstall-done"));
+    Press(box, IDOK);
+    EXPECT_EQ(uninstall.WaitExit(), 0);
+    // The self-removal batch takes the uninstaller and the emptied folders.
+    for (int i = 0; i < 300 && Exists(dir); ++i) Sleep(100);
+    EXPECT_FALSE(Exists(dir));
   }
 }
 
