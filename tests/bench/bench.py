@@ -486,6 +486,10 @@ def main():
     stub_size = os.path.getsize(stub) if os.path.exists(stub) else 0
     rows.append(("engine.exe / NSIS stub (zlib)", f"{os.path.getsize(engine):,} B", f"{stub_size:,} B",
                  ratio(os.path.getsize(engine), stub_size)))
+    # The engine's own budget: 256 KiB with everything it does.
+    budget = 256 << 10
+    rows.append(("engine.exe / its budget of 256 KiB", f"{os.path.getsize(engine):,} B", f"{budget:,} B",
+                 ratio(os.path.getsize(engine), budget)))
 
     print()
     print(f"{'smoke run' if args.smoke else f'{runs} timed runs each'}, {os.cpu_count()} cores; "

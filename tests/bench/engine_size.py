@@ -30,6 +30,9 @@ KINDS = [
 MEMORY_ONLY = (".bss",)
 COLUMNS = [k for k, _ in KINDS] + ["other"]
 
+# What the engine may weigh with everything it does.
+ENGINE_BUDGET = 256 << 10
+
 HEX = re.compile(r"0x[0-9a-fA-F]+$")
 
 
@@ -197,6 +200,8 @@ def main():
     print()
     section_line(engine_map, parse(engine_map)[0])
     print(f"{engine_exe}: {size:,} bytes ({size / 1024:.1f} KiB)")
+    over = size - ENGINE_BUDGET
+    print(f"budget {ENGINE_BUDGET:,} bytes (256 KiB): " + (f"{over:,} bytes over" if over > 0 else f"{-over:,} bytes to spare"))
 
 
 if __name__ == "__main__":
