@@ -50,7 +50,8 @@ TEST(Integration, AnInstallationIntegratesWithTheSystemAndLogsEachStep) {
           "name = \"Integration Test\"\n"
           "publisher = \"Parnassel Tests\"\n"
           "version = \"1.2\"\n"
-          "flags = [\"always-write-log\", \"add-to-path\", \"grant-install-dir-rights\", \"restore-point\"]\n"
+          "flags = [\"always-write-log\", \"add-to-path\", \"grant-install-dir-rights\", \"restore-point\", "
+          "\"uninstaller\"]\n"
           "[[firewall]]\n"
           "target = \"48124\"\n"
           "name = \"E2E port\"\n"
@@ -74,7 +75,6 @@ TEST(Integration, AnInstallationIntegratesWithTheSystemAndLogsEachStep) {
   ForgetInstalledProduct(L"Integration Test");
   EXPECT_EQ(RunToEnd(L"\"" + installer + L"\" /a /d:\"" + dir + L"\""), 1);
   const std::wstring pathAfter = ReadText(kEnvironment, L"Path");
-  WriteText(kEnvironment, L"Path", path);
 
   const std::string log = LoadBytes(dir + L"\\Install.LOG");
   const std::string d = Ansi(dir);
@@ -89,6 +89,18 @@ TEST(Integration, AnInstallationIntegratesWithTheSystemAndLogsEachStep) {
   EXPECT_EQ(ReadText(kFonts, kFontValue), L"pse2esans.ttf");
   EXPECT_EQ(LoadBytes(fontFile), TinyTrueTypeFont("Parnassel E2E Sans"));
 
+
+  // The uninstaller gives it all back: Path as it was, the font gone.
+  const std::wstring uninstall = UninstallCommand(L"Integration Test", L"QuietUninstallString");
+  ASSERT_FALSE(uninstall.empty());
+  EXPECT_EQ(RunToEnd(uninstall), 0);
+  EXPECT_EQ(ReadText(kEnvironment, L"Path"), path);
+  EXPECT_EQ(ReadText(kFonts, kFontValue), L"<none>");
+  EXPECT_EQ(GetFileAttributesW(fontFile.c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // Whatever a failure above left behind.
+  WriteText(kEnvironment, L"Path", path);
+  ForgetInstalledProduct(L"Integration Test");
   RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kFonts, kFontValue);
   RemoveFontResourceW(fontFile.c_str());
   DeleteFileW(fontFile.c_str());

@@ -465,18 +465,6 @@ HWND NextPage(WizardRun& run, HWND previous, int id) {
   return run.WaitForDialog(id);
 }
 
-// A value of the product's uninstall key: how the system starts its uninstaller.
-std::wstring UninstallCommand(const wchar_t* product, const wchar_t* value) {
-  HKEY key;
-  const std::wstring path = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return L"";
-  wchar_t text[2048] = {};
-  DWORD size = sizeof text - sizeof(wchar_t);
-  RegQueryValueExW(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
-  return text;
-}
-
 TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
   const std::wstring setup = *root_ + L"\\hello-setup.exe";
   ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + WinePath(PS_HELLO_PROJECT) + L"\" -o \"" +

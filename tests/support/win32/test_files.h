@@ -21,3 +21,6 @@ std::string ErrorText(DWORD code);
 // so that an installation finds no earlier one: each test starts from a
 // machine without it.
 void ForgetInstalledProduct(const wchar_t* product);
+// A value of the product's uninstall key, e.g. "QuietUninstallString": how the
+// system starts its uninstaller. Empty when there is none.
+std::wstring UninstallCommand(const wchar_t* product, const wchar_t* value);
