@@ -26,6 +26,12 @@ char* ArgumentsAfterProgramName(char* p) {
 // The process ends by ExitProcess, so no destructor list is run.
 extern "C" void (*__CTOR_LIST__[])();
 
+// The start-up also defined atexit, which destructors of function-local
+// statics call on first use; msvcrt.dll exports it only as data. The engine
+// ends every run by ExitProcess, which never ran the start-up's list either,
+// so nothing needs to be recorded.
+extern "C" int atexit(void (*)()) { return 0; }
+
 extern "C" void _fpreset();
 
 extern "C" void __stdcall EngineEntry() {
