@@ -148,9 +148,3 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   OpenPackage(gSetup, loadSystem);
   RunInstallation(WizardPages(), Notice());
 }
-
-// The run-time's start-up applies pseudo-relocations, which only data
-// imported from DLLs by address needs. The engine imports no data, so its
-// list is empty; this stands in for the run-time's routine and keeps that
-// routine (and what it pulls in) out of the engine.
-extern "C" void _pei386_runtime_relocator() {}
