@@ -353,7 +353,11 @@ TEST_F(Uninstall, ADamagedRecordRemovesOnlyWhatItNames) {
   CreateDirectoryW((dir_ + L"\\data").c_str(), nullptr);
   PutText(dir_ + L"\\data\\Uninstall.DAT", record);
   SetCurrentDirectoryW(root_->c_str());
-  EXPECT_EQ(RunToEnd(L"\"" + EnginePath() + L"\" /a /u:\"Uninstall Test\""), 0);
+  // A finished uninstallation removes the program that ran it: a copy of
+  // the engine plays the uninstaller, as it does on a user's machine.
+  const std::wstring uninstaller = dir_ + L"\\data\\uninstall.exe";
+  ASSERT_TRUE(CopyFileW(EnginePath().c_str(), uninstaller.c_str(), FALSE));
+  EXPECT_EQ(RunToEnd(L"\"" + uninstaller + L"\" /a /u:\"Uninstall Test\""), 0);
   EXPECT_EQ(GetFileAttributesW(named.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(LoadBytes(bystander), "not named");
   EXPECT_EQ(LoadBytes(*root_ + L"\\relative.txt"), "relative");
