@@ -335,6 +335,12 @@ def install(installer, wine, expected, measure_memory=False, timeout=600, tries=
     if sampler:
         sampler.join()
     problem = check_tree(installer, wine, expected)
+    if problem:
+        # What the installation said about it, when it got as far as its log.
+        log = os.path.join(wine.unix_path(installer.target), "Install.LOG")
+        if os.path.exists(log):
+            with open(log, "rb") as f:
+                problem += "; Install.LOG ends: " + f.read()[-400:].decode("latin-1").replace("\r\n", " | ")
     if problem and tries > 1:
         # The first start in a new prefix can meet Wine still settling in;
         # only the warm-up gets a second chance, never a timed run.
