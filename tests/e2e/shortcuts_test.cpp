@@ -198,6 +198,15 @@ TEST_F(Shortcuts, EveryKindIsMadeAndRecorded) {
     EXPECT_TRUE(HasLine(items, item)) << ToUtf8(item);
   EXPECT_FALSE(HasLine(items, dir + L"\\Links\\Kept.LNK"));
   EXPECT_FALSE(HasLine(items, L"~" + dir + L"\\Links"));
+
+  // And the uninstaller takes them all again, the kept link apart.
+  const std::wstring uninstall = UninstallCommand(kProduct, L"QuietUninstallString");
+  ASSERT_FALSE(uninstall.empty());
+  EXPECT_EQ(RunToEnd(uninstall), 0);
+  for (const std::wstring& gone : {desktopFolder, group + L"\\Sub\\App.LNK", startupLink, group + L"\\File Link.LNK",
+                                   group + L"\\Installation log.LNK", group + L"\\Uninstall Shortcut Test.LNK"})
+    EXPECT_EQ(GetFileAttributesW(gone.c_str()), INVALID_FILE_ATTRIBUTES) << ToUtf8(gone);
+  EXPECT_NE(GetFileAttributesW((dir + L"\\Links\\Kept.LNK").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 // For all users, the links go into the machine's folders, and the uninstall
