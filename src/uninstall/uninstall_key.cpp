@@ -243,3 +243,17 @@ Vector<UninstallKeyValue> UninstallKeyValuesOf(SetupState& st, const String& uni
   for (int32_t i = 0; i < tail.Values().Count(); ++i) values.Append(tail.Values()[i]);
   return static_cast<Vector<UninstallKeyValue>&&>(values);
 }
+
+uint32_t ColourOfText(const String& text) {
+  int32_t i = text.Length() > 0 && text.At(0) == '#' ? 1 : 0;
+  uint32_t rgb = 0;
+  int digits = 0;
+  for (; i < text.Length() && digits < 6; ++i, ++digits) {
+    const char c = char(text.At(i) | 0x20);
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) break;
+    rgb = rgb << 4 | uint32_t(digit);
+  }
+  if (digits == 0) return 0xFFFFFFFFu;
+  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}

@@ -31,6 +31,10 @@ String UninstallCommandW(const String& uninstallerPath, const String& keyName, b
 Vector<UninstallKeyValue> UninstallKeyValuesOf(SetupState& state, const String& uninstallerPath,
                                                const String& productIconPath, const DateTime& now);
 
+// The copyright colour's text form, "#RRGGBB" with the "#" optional and
+// fewer digits right-aligned, as a COLORREF; 0xFFFFFFFF without any digit.
+uint32_t ColourOfText(const String& text);
+
 // "1", "1.5": six decimals, then the trailing zeros and the point dropped.
 String RealText(double value);
 

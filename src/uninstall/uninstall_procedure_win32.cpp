@@ -32,6 +32,7 @@
 #include "platform/shell_notify.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_folders.h"
+#include "uninstall/uninstall_key.h"
 #include "uninstall/uninstall_record.h"
 #include "uninstall/uninstall_steps.h"
 
@@ -62,17 +63,6 @@ double RealOf(const String& text, double fallback) {
   return cursor == text.Text() ? fallback : n;
 }
 
-// "RRGGBB" to a COLORREF.
-uint32_t ColourOf(const String& text) {
-  uint32_t rgb = 0;
-  for (int32_t i = 0; i < text.Length() && i < 6; ++i) {
-    char c = text.At(i);
-    uint32_t digit = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : 0;
-    rgb = rgb << 4 | digit;
-  }
-  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-}
-
 void ReadBackground(SetupState& st, RegistryKey& key) {
   st.DisplayTitle = key.ReadText("DisplayTitle");
   st.TitleColor = uint32_t(key.ReadNumber("TitleColor", int32_t(GetSysColor(COLOR_WINDOWTEXT))));
@@ -87,7 +77,7 @@ void ReadBackground(SetupState& st, RegistryKey& key) {
   st.CopyrightText = key.ReadText("CopyrightText");
   st.CopyrightFont = key.ReadText("CopyrightFont");
   st.CopyrightSize = RealOf(key.ReadText("CopyrightSize"), 0.0);
-  st.CopyrightColor = ColourOf(key.ReadText("CopyrightColor"));
+  st.CopyrightColor = ColourOfText(key.ReadText("CopyrightColor"));
   st.CopyrightPos = uint8_t(key.ReadNumber("CopyrightPos", 0));
 }
 

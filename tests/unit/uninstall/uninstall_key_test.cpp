@@ -145,3 +145,16 @@ TEST(UninstallKey, PackageValuesWithTheirTypesAndKeys) {
   EXPECT_EQ(v["Software\\Acme\\N"], "number:7");
   EXPECT_EQ(v.count("Nowhere\\x"), 0u);  // no known root: a failure line instead
 }
+
+// The copyright colour as a hand-edited key may hold it.
+TEST(UninstallKey, CopyrightColourTextsReadBack) {
+  const struct {
+    const char* text;
+    uint32_t colour;  // COLORREF: 0x00BBGGRR
+  } cases[] = {
+      {"#FF0000", 0x000000FF}, {"FF0000", 0x000000FF}, {"12", 0x00120000}, {"#00ff00", 0x0000FF00},
+      {"0000FF", 0x00FF0000},  {"", 0xFFFFFFFF},       {"#", 0xFFFFFFFF},   {"red", 0xFFFFFFFF},
+      {"ABCDEF99", 0x00EFCDAB},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ColourOfText(c.text), c.colour) << c.text;
+}
