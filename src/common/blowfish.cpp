@@ -57,8 +57,10 @@ void BlowfishSetKey(BlowfishState& st, const uint8_t* key, size_t length) {
   if (length) std::memcpy(padded, key, length);
   size_t words = length < 8 ? 2 : (length + 3) / 4;
 
-  std::memcpy(st.p, kBlowfishInitialP, sizeof st.p);
-  std::memcpy(st.s, kBlowfishInitialS, sizeof st.s);
+  uint32_t initial[kBlowfishInitialWords];
+  BlowfishInitialState(initial);
+  std::memcpy(st.p, initial, sizeof st.p);
+  std::memcpy(st.s, initial + 18, sizeof st.s);
   for (int i = 0; i < 18; ++i) {
     const uint8_t* w = padded + 4 * (i % words);
     st.p[i] ^= uint32_t(w[0]) | uint32_t(w[1]) << 8 | uint32_t(w[2]) << 16 | uint32_t(w[3]) << 24;

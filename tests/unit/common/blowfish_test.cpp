@@ -1,5 +1,8 @@
 #include "common/blowfish.h"
 
+#include "blowfish_published_state.h"
+#include "common/blowfish_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -128,5 +131,16 @@ TEST(BlowfishSealed, BadLengthsAndBadTrailers) {
     for (int i = 0; i < 4; ++i) block[12 + i] = uint8_t(stored >> (8 * i));
     BlowfishEncipherBytes(st, block, 16);
     EXPECT_EQ(BlowfishOpenSealed(st, block, 16), stored);
+  }
+}
+
+// The starting state is worked out, not stored: it must be the published
+// one word for word, the S-boxes' last words included.
+TEST(Blowfish, InitialStateIsThePublishedDigitsOfPi) {
+  uint32_t words[kBlowfishInitialWords];
+  BlowfishInitialState(words);
+  for (int i = 0; i < 18; ++i) ASSERT_EQ(words[i], kPublishedP[i]) << "P[" << i << "]";
+  for (int b = 0; b < 4; ++b) {
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(words[18 + 256 * b + i], kPublishedS[b][i]) << "S" << b << "[" << i << "]";
   }
 }
