@@ -57,8 +57,7 @@ void BlowfishSetKey(BlowfishState& st, const uint8_t* key, size_t length) {
   if (length) std::memcpy(padded, key, length);
   size_t words = length < 8 ? 2 : (length + 3) / 4;
 
-  uint32_t initial[kBlowfishInitialWords];
-  BlowfishInitialState(initial);
+  const uint32_t* initial = BlowfishInitialState();
   std::memcpy(st.p, initial, sizeof st.p);
   std::memcpy(st.s, initial + 18, sizeof st.s);
   for (int i = 0; i < 18; ++i) {

@@ -60,11 +60,22 @@ void AddArctangent(uint32_t* sum, uint32_t multiplier, uint32_t k, bool subtract
   }
 }
 
-}  // namespace
+struct InitialWords {
+  uint32_t words[kBlowfishInitialWords];
+};
 
-void BlowfishInitialState(uint32_t words[kBlowfishInitialWords]) {
+InitialWords WorkOutInitialWords() {
   uint32_t pi[kNumberWords] = {};
   AddArctangent(pi, 16, 5, false);
   AddArctangent(pi, 4, 239, true);
-  std::memcpy(words, pi + 1, kBlowfishInitialWords * sizeof(uint32_t));
+  InitialWords out;
+  std::memcpy(out.words, pi + 1, sizeof out.words);
+  return out;
+}
+
+}  // namespace
+
+const uint32_t* BlowfishInitialState() {
+  static const InitialWords kept = WorkOutInitialWords();
+  return kept.words;
 }

@@ -5,6 +5,7 @@
 
 const int kBlowfishInitialWords = 18 + 4 * 256;
 
-// Writes the state's words: worked out, not carried (4 KB that a program
-// which keys a cipher at most once would rather not hold).
-void BlowfishInitialState(uint32_t words[kBlowfishInitialWords]);
+// The state's kBlowfishInitialWords words: worked out on the first call (some
+// tens of milliseconds) and kept, not carried in the program (4 KB that it
+// would rather not hold).
+const uint32_t* BlowfishInitialState();

@@ -137,8 +137,7 @@ TEST(BlowfishSealed, BadLengthsAndBadTrailers) {
 // The starting state is worked out, not stored: it must be the published
 // one word for word, the S-boxes' last words included.
 TEST(Blowfish, InitialStateIsThePublishedDigitsOfPi) {
-  uint32_t words[kBlowfishInitialWords];
-  BlowfishInitialState(words);
+  const uint32_t* words = BlowfishInitialState();
   for (int i = 0; i < 18; ++i) ASSERT_EQ(words[i], kPublishedP[i]) << "P[" << i << "]";
   for (int b = 0; b < 4; ++b) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ(words[18 + 256 * b + i], kPublishedS[b][i]) << "S" << b << "[" << i << "]";
