@@ -135,11 +135,30 @@ class Vector {
 
   // Orders the pointers by compare(a, b) < 0 (a before b), keeping equal
   // elements in their order; the elements themselves stay where they are.
+  // A merge sort of the pointers, runs of 1, 2, 4... through a second block
+  // as large: far less code than the standard library's adaptive one.
   template <class Compare>
   void Sort(Compare compare) {
     if (count_ < 2) return;
-    std::stable_sort(block_ + start_, block_ + start_ + count_,
-                     [&compare](const T* a, const T* b) { return compare(*a, *b) < 0; });
+    T** from = block_ + start_;
+    T** to = static_cast<T**>(Allocate(sizeof(T*) * size_t(count_)));
+    for (int32_t run = 1; run < count_; run *= 2) {
+      for (int32_t low = 0; low < count_; low += 2 * run) {
+        int32_t middle = std::min(low + run, count_), high = std::min(middle + run, count_);
+        int32_t i = low, j = middle, k = low;
+        // The right run's element goes first only when it is strictly
+        // before: equal elements keep their order.
+        while (i < middle && j < high) to[k++] = compare(*from[j], *from[i]) < 0 ? from[j++] : from[i++];
+        while (i < middle) to[k++] = from[i++];
+        while (j < high) to[k++] = from[j++];
+      }
+      std::swap(from, to);
+    }
+    if (from != block_ + start_) {
+      for (int32_t i = 0; i < count_; ++i) block_[start_ + i] = from[i];
+      to = from;
+    }
+    Release(to);
   }
 
   template <class E>

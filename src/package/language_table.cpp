@@ -20,7 +20,14 @@ void AppendArg(String& out, const MessageArg& arg) {
   switch (arg.kind) {
     case MessageArg::kText: out.AppendW(arg.textW.TextW(), arg.textW.LengthW()); break;
     case MessageArg::kChar: out.AppendCharW(arg.c); break;
-    case MessageArg::kNumber: out.AppendFormatW(u"%lld", static_cast<long long>(arg.number)); break;
+    case MessageArg::kNumber: {
+      // Digits and a sign, the same in every encoding; the wide formatter
+      // would bring its whole self into the engine for them.
+      String digits;
+      digits.AppendFormat("%lld", static_cast<long long>(arg.number));
+      for (int32_t i = 0; i < digits.Length(); ++i) out.AppendCharW(wchar16(digits.At(i)));
+      break;
+    }
   }
 }
 

@@ -77,4 +77,19 @@ int64_t __moddi3(int64_t n, int64_t d) {
   return n < 0 ? int64_t(0 - rest) : int64_t(rest);
 }
 
+// Both at once, as the compiler asks where it wants quotient and remainder.
+uint64_t __udivmoddi4(uint64_t n, uint64_t d, uint64_t* remainder) {
+  uint64_t rest;
+  uint64_t q = DivideUnsigned(n, d, rest);
+  if (remainder) *remainder = rest;
+  return q;
+}
+
+int64_t __divmoddi4(int64_t n, int64_t d, int64_t* remainder) {
+  uint64_t rest;
+  uint64_t q = DivideUnsigned(Magnitude(n), Magnitude(d), rest);
+  if (remainder) *remainder = n < 0 ? int64_t(0 - rest) : int64_t(rest);
+  return (n < 0) != (d < 0) ? int64_t(0 - q) : int64_t(q);
+}
+
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,26 @@ TEST(Vector, SortReordersPointersOnly) {
   std::vector<const int*> after;
   for (const int& x : v) after.push_back(&x);
   EXPECT_EQ(after, (std::vector<const int*>{before[3], before[1], before[4], before[0], before[2]}));
+}
+
+// Every length around the merge runs' powers of two, with many equal keys:
+// the order is the standard stable sort's, equal elements in their order.
+TEST(Vector, SortIsStableAtEveryLength) {
+  for (int n : {2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 100, 257}) {
+    Vector<int> v;
+    std::vector<std::pair<int, int>> expected;  // (key, position before)
+    for (int i = 0; i < n; ++i) {
+      int key = (i * 7919 + 13) % 5;
+      v.Append(key * 1000 + i);  // the thousands are the key, the rest the position
+      expected.push_back({key, i});
+    }
+    v.Sort([](const int& a, const int& b) { return a / 1000 - b / 1000; });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+    std::vector<int> want;
+    for (const auto& e : expected) want.push_back(e.first * 1000 + e.second);
+    EXPECT_EQ(Contents(v), want) << n << " elements";
+  }
 }
 
 TEST(Vector, CopyMoveAndSelfReference) {
