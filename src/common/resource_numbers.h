@@ -1,9 +1,8 @@
-// Numbers of the engine's own bitmaps, shared by its resource script, the
-// pages and the message boxes.
+// Numbers of the engine's own bitmaps (the buttons' glyphs), shared by its
+// resource script, the pages and the message boxes. The pages' panel and band
+// are drawn, not loaded (102 and 103 are theirs no more).
 #pragma once
 
-#define IDB_PANEL 102
-#define IDB_BAND 103
 #define IDB_BUTTON_OK 104
 #define IDB_BUTTON_CANCEL 105
 #define IDB_BUTTON_BROWSE 106

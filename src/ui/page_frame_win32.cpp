@@ -14,21 +14,61 @@ HBITMAP LoadArtwork(const SetupState& state, int id, int width = 0, int height =
                                          width, height, LR_CREATEDIBSECTION));
 }
 
-void DrawPicture(const SetupState& state, const DRAWITEMSTRUCT& item) {
-  static HBITMAP panel, band;
-  HBITMAP& bitmap = item.CtlID == IDC_PANEL ? panel : band;
-  if (!bitmap) bitmap = LoadArtwork(state, item.CtlID == IDC_PANEL ? IDB_PANEL : IDB_BAND);
-  BITMAP info;
-  if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return;
-  HDC memory = CreateCompatibleDC(item.hDC);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  SetStretchBltMode(item.hDC, HALFTONE);
-  SetBrushOrgEx(item.hDC, 0, 0, nullptr);
+// a + (b - a) * part / whole, for each of the three channels.
+COLORREF Mix(COLORREF a, COLORREF b, int part, int whole) {
+  COLORREF out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    int x = int(a >> shift & 0xFF), y = int(b >> shift & 0xFF);
+    out |= COLORREF(x + (y - x) * part / whole) << shift;
+  }
+  return out;
+}
+
+void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  RECT r = {left, top, right, bottom};
+  SetDCBrushColor(dc, colour);
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+// The pages' own pictures, drawn to the size of their controls rather than
+// carried as bitmaps: the side panel, deep blue to teal from top to bottom
+// with a parcel in a lighter frame (on a grid of 32 x 64 cells), and the
+// top band, white to pale blue from left to right over a dark bottom line.
+// Rows (columns) that look alike are filled together.
+void DrawPicture(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
   const RECT& r = item.rcItem;
-  StretchBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, info.bmWidth, info.bmHeight,
-             SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  const bool panel = item.CtlID == IDC_PANEL;
+  const int length = panel ? h : w;
+  const int line = r.bottom - (h + 8) / 9;  // the band's bottom line
+  auto x = [&](int cell) { return r.left + w * cell / 32; };
+  COLORREF runColour = 0;
+  int runPart = -1, runStart = 0;
+  for (int i = 0; i <= length; ++i) {
+    COLORREF colour = 0;
+    int part = -1;  // the panel's rows: 0 plain, 1 the frame, 2 and 3 the parcel's top and body
+    if (i < length) {
+      colour = panel ? Mix(RGB(16, 48, 112), RGB(24, 132, 150), i, h) : Mix(RGB(255, 255, 255), RGB(200, 222, 240), i, w);
+      const int cell = i * 64 / h;
+      part = !panel ? 0 : cell >= 18 && cell < 30 ? (cell < 21 ? 2 : 3) : cell >= 14 && cell < 34 ? 1 : 0;
+    }
+    if (i > runStart && (colour != runColour || part != runPart)) {
+      if (!panel) {
+        Fill(dc, r.left + runStart, r.top, r.left + i, line, runColour);
+      } else {
+        const int top = r.top + runStart, bottom = r.top + i;
+        Fill(dc, r.left, top, r.right, bottom, runColour);
+        if (runPart >= 1) Fill(dc, x(6), top, x(26), bottom, Mix(runColour, RGB(255, 255, 255), 16, 100));
+        if (runPart >= 2) Fill(dc, x(10), top, x(22), bottom, runPart == 2 ? RGB(255, 206, 84) : RGB(244, 248, 252));
+      }
+      runStart = i;
+    }
+    runColour = colour;
+    runPart = part;
+  }
+  if (!panel) Fill(dc, r.left, line, r.right, r.bottom, RGB(24, 96, 150));
 }
 
 }  // namespace
@@ -124,7 +164,7 @@ bool FrameMessage(SetupState& state, HWND dialog, UINT message, WPARAM wParam, L
     case WM_DRAWITEM: {
       const DRAWITEMSTRUCT& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item.CtlID != IDC_PANEL && item.CtlID != IDC_BAND) return false;
-      DrawPicture(state, item);
+      DrawPicture(item);
       result = TRUE;
       return true;
     }

@@ -1,8 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the engine's own pictures as small palette bitmaps: the side panel,
-the top band and the button glyphs. The pages stretch them to their
-controls, so a few dozen pixels of smooth gradient are enough and the
-executable stays small.
+"""Writes the engine's own pictures as small palette bitmaps: the button
+glyphs. (The pages draw their side panel and top band themselves.)
 
     make_artwork.py OUTPUT_DIR
 """
@@ -41,28 +39,6 @@ def bmp(path, width, height, pixel):
         f.write(head + info + pal + bits)
 
 
-def mix(a, b, t):
-    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
-
-
-def panel(x, y, w=32, h=64):
-    # Deep blue to teal with a parcel in a lighter frame: square shapes stay
-    # clean however far the page stretches them.
-    c = mix((16, 48, 112), (24, 132, 150), y / (h - 1))
-    if 6 <= x < 26 and 14 <= y < 34:
-        c = mix(c, (255, 255, 255), 0.16)
-        if 10 <= x < 22 and 18 <= y < 30:
-            c = (255, 206, 84) if y < 21 else (244, 248, 252)
-    return tuple(v - v % 4 for v in c)
-
-
-def band(x, y, w=96, h=9):
-    c = mix((255, 255, 255), (200, 222, 240), x / (w - 1))
-    if y == h - 1:
-        c = (24, 96, 150)
-    return tuple(v - v % 4 for v in c)
-
-
 FACE = (240, 240, 240)
 
 
@@ -98,8 +74,6 @@ def retry(x, y):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    bmp(os.path.join(out, "panel.bmp"), 32, 64, panel)
-    bmp(os.path.join(out, "band.bmp"), 96, 9, band)
     for name, shape in (("ok", check), ("cancel", cross), ("browse", folder), ("retry", retry)):
         bmp(os.path.join(out, "button_%s.bmp" % name), 16, 16, glyph(shape))
 
