@@ -12,15 +12,23 @@ const int32_t kFormatLimit = 65535;
 }  // namespace
 
 void AppendFormatV(String& out, const char* format, va_list args) {
-  va_list measure;
-  va_copy(measure, args);
-  int n = vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  if (n <= 0) return;
-  if (n > kFormatLimit) n = kFormatLimit;
-  char* at = out.AppendSpace(n);
-  // vsnprintf writes n bytes and its zero onto the String's own terminator.
-  vsnprintf(at, size_t(n) + 1, format, args);
+  // Most texts fit a small buffer: formatted once. A longer one is formatted
+  // again into its place, at the length the first pass gave.
+  char first[256];
+  va_list again;
+  va_copy(again, args);
+  int n = vsnprintf(first, sizeof first, format, args);
+  if (n > 0) {
+    if (n > kFormatLimit) n = kFormatLimit;
+    if (n < int(sizeof first)) {
+      out.Append(first, n);
+    } else {
+      char* at = out.AppendSpace(n);
+      // vsnprintf writes n bytes and its zero onto the String's own terminator.
+      vsnprintf(at, size_t(n) + 1, format, again);
+    }
+  }
+  va_end(again);
 }
 
 namespace {

@@ -87,7 +87,8 @@ class SystemSource : public FolderSource {
       DWORD got = size;
       if (RegQueryValueExA(h, value, nullptr, &type, reinterpret_cast<BYTE*>(out.Data()), &got) == ERROR_SUCCESS &&
           IsText(type) && got <= size) {
-        out.SetLength(int32_t(strnlen(out.Text(), got)));
+        const void* end = memchr(out.Text(), 0, got);  // the text up to its first zero, if it has one
+        out.SetLength(end ? int32_t(static_cast<const char*>(end) - out.Text()) : int32_t(got));
       } else {
         out.SetLength(0);
       }

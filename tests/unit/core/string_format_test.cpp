@@ -39,6 +39,20 @@ TEST(StringFormat, AppendFormatStopsAt65535) {
   EXPECT_EQ('a', t.At(65534));
 }
 
+// Short texts are formatted once through a small buffer, longer ones again
+// at their measured length: every length around the buffer's comes out whole.
+TEST(StringFormat, AppendFormatKeepsEveryLength) {
+  for (int n : {1, 200, 254, 255, 256, 257, 511, 512, 513, 1500, 40000}) {
+    std::string text(size_t(n), 'x');
+    for (int i = 0; i < n; i += 97) text[size_t(i)] = char('a' + i % 26);
+    String s("[");
+    s.AppendFormat("%s|%d", text.c_str(), n);
+    std::string want = "[" + text + "|" + std::to_string(n);
+    ASSERT_EQ(int32_t(want.size()), s.Length()) << n;
+    EXPECT_EQ(want, std::string(s.Text(), size_t(s.Length()))) << n;
+  }
+}
+
 TEST(StringFormat, WideFormatTakesWideText) {
   String s = W("[");
   s.AppendFormatW(u"%s|%hs|%c|%d|%5s|%-4s|%.2s|%u|%X|%%|%03d|%I64d|%lld|%ls", u"\u00e9t\u00e9", "narrow", u'\u0100', -3,
