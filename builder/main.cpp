@@ -127,7 +127,7 @@ int Build(const std::string& projectFile, const std::string& output, const std::
   BuildResult r = BuildInstaller(project, engineBytes, enginePath.u8string(), progress);
   if (signing.Wanted()) {
     std::string unsignedFile = output + ".unsigned";
-    WriteAll(fs::u8path(unsignedFile), r.installer);
+    r.Write(fs::u8path(unsignedFile));
     signing.description = Cp1252ToUtf8(project.settings.productName);
     try {
       SignInstaller(unsignedFile, output, signing);
@@ -137,11 +137,11 @@ int Build(const std::string& projectFile, const std::string& output, const std::
     }
     std::remove(unsignedFile.c_str());
   } else {
-    WriteAll(fs::u8path(output), r.installer);
+    r.Write(fs::u8path(output));
   }
   if (!quiet) {
     std::printf("%s: %zu files, %zu bytes (settings %zu, archive %zu in %zu blocks)\n", output.c_str(),
-                project.files.size(), r.installer.size(), r.settingsStored, r.archiveBytes, r.blocks);
+                project.files.size(), size_t(r.size), r.settingsStored, r.archiveBytes, r.blocks);
   }
   return 0;
 }

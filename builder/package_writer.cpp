@@ -1,6 +1,7 @@
 #include "package_writer.h"
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/scramble.h"
 #include "pe_image.h"
 #include "progress.h"
+#include "running_sums.h"
 #include "settings_writer.h"
 #include "zlib_stream.h"
 
@@ -122,7 +124,7 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
       size_t sealed = AlignUp(header + gap + BlowfishSealedSize(minimum), unit) - gap - header;
       packed = *DeflateToSize(settings.data(), settings.size(), level, sealed - 4);
       overhang = gap;
-      if (archive.bytes.size() < overhang) {
+      if (archive.size < overhang) {
         throw BuildError(project.file.u8string() +
                          ": build.archive_at_end: an enciphered package without files cannot place its archive at the end; "
                          "switch archive_at_end off");
@@ -150,20 +152,20 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
   w.U32(settingsWord);
   size_t engineSumAt = w.size();
   w.U32(0);  // engine checksum, once the headers are final
-  w.I32(int32_t(header + stored.size() + archive.bytes.size()));
+  w.I32(int32_t(header + stored.size() + archive.size));
   w.I32(int32_t(project.files.size()));
-  w.I32(int32_t(archive.bytes.size()));
-  w.U32(PackageChecksum(archive.bytes.data(), archive.bytes.size()));
+  w.I32(int32_t(archive.size));
+  w.U32(archive.checksum);
   for (uint32_t size : archive.fileSizes) w.U32(size);
   if (enciphered) w.Raw(key, 8);
   if (w.size() != header) throw BuildError("internal: header size mismatch");
   w.Raw(stored);
 
-  size_t sectionBytes = project.build.archiveAtEnd ? w.size() + overhang : w.size() + archive.bytes.size();
+  size_t sectionBytes = project.build.archiveAtEnd ? w.size() + overhang : w.size() + size_t(archive.size);
   uint32_t rawSize = AlignUp(sectionBytes, unit);
   if (project.build.archiveAtEnd && rawSize != sectionBytes) throw BuildError("internal: section not aligned");
   FinishSectionHeader(plan, rawSize);
-  CheckAddressSpace(project, uint64_t(plan.rawPointer) + (project.build.archiveAtEnd ? w.size() + archive.bytes.size() : rawSize),
+  CheckAddressSpace(project, uint64_t(plan.rawPointer) + (project.build.archiveAtEnd ? w.size() + archive.size : rawSize),
                     archive.fileSizes);
 
   const PeLayout& pe = plan.layout;
@@ -172,15 +174,40 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
   w.PatchU32(engineSumAt, engineSum);
 
   BuildResult r;
-  r.installer = std::move(plan.prefix);
-  Bytes& out = r.installer;
-  out.insert(out.end(), w.bytes().begin(), w.bytes().end());
-  out.insert(out.end(), archive.bytes.begin(), archive.bytes.end());
-  if (!project.build.archiveAtEnd) out.resize(plan.rawPointer + size_t(rawSize), 0);
-  StoreU32(&out[pe.ChecksumOffset()], PeImageChecksum(out, pe.ChecksumOffset()));
+  r.head = std::move(plan.prefix);
+  r.head.insert(r.head.end(), w.bytes().begin(), w.bytes().end());
+  r.archive = std::move(archive.blocks);
+  if (!project.build.archiveAtEnd) r.zeros = plan.rawPointer + size_t(rawSize) - r.head.size() - size_t(archive.size);
+  r.size = r.head.size() + archive.size + r.zeros;
+  const size_t sumAt = pe.ChecksumOffset();
+  StoreU32(&r.head[sumAt], 0);
+  PeImageSum image;
+  image.Add(r.head.data(), r.head.size());
+  for (const Bytes& b : r.archive) image.Add(b.data(), b.size());
+  image.AddZeros(r.zeros);
+  StoreU32(&r.head[sumAt], image.Value());
   r.settingsStored = stored.size();
-  r.archiveBytes = archive.bytes.size();
-  r.blocks = archive.blockCount;
+  r.archiveBytes = size_t(archive.size);
+  r.blocks = r.archive.size();
   progress.Done();
   return r;
+}
+
+Bytes BuildResult::Installer() const {
+  Bytes out;
+  out.reserve(size_t(size));
+  out.insert(out.end(), head.begin(), head.end());
+  for (const Bytes& b : archive) out.insert(out.end(), b.begin(), b.end());
+  out.resize(out.size() + zeros, 0);
+  return out;
+}
+
+void BuildResult::Write(const std::filesystem::path& file) const {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  auto put = [&](const Bytes& b) { out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size())); };
+  put(head);
+  for (const Bytes& b : archive) put(b);
+  if (zeros) put(Bytes(zeros, 0));
+  out.close();
+  if (!out) throw BuildError(file.u8string() + ": cannot write the file");
 }

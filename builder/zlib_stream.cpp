@@ -4,18 +4,21 @@
 
 namespace {
 
-// Deflates into `out`; flush is Z_FINISH or Z_SYNC_FLUSH.
-Bytes Run(const uint8_t* data, size_t size, int level, int flush) {
+// Deflates into a new buffer after `headRoom` zero bytes; flush is Z_FINISH
+// or Z_SYNC_FLUSH.
+Bytes Run(const uint8_t* data, size_t size, int level, int flush, size_t headRoom = 0) {
   z_stream z{};
   deflateInit(&z, level);
-  Bytes out(deflateBound(&z, uLong(size)) + 64);
+  Bytes out(headRoom + deflateBound(&z, uLong(size)) + 64);
   z.next_in = const_cast<Bytef*>(data);
   z.avail_in = uInt(size);
-  z.next_out = out.data();
-  z.avail_out = uInt(out.size());
+  z.next_out = out.data() + headRoom;
+  z.avail_out = uInt(out.size() - headRoom);
   deflate(&z, flush);
-  out.resize(z.total_out);
+  out.resize(headRoom + z.total_out);
   deflateEnd(&z);
+  // Blocks of text shrink to a third: do not hold the room they needed.
+  if (out.size() < out.capacity() / 4 * 3) out.shrink_to_fit();
   return out;
 }
 
@@ -68,7 +71,9 @@ std::optional<Bytes> Filler(size_t n) {
 
 }  // namespace
 
-Bytes Deflate(const uint8_t* data, size_t size, int level) { return Run(data, size, level, Z_FINISH); }
+Bytes Deflate(const uint8_t* data, size_t size, int level, size_t headRoom) {
+  return Run(data, size, level, Z_FINISH, headRoom);
+}
 
 size_t PaddedDeflateMinimum(const uint8_t* data, size_t size, int level) {
   return Run(data, size, level, Z_SYNC_FLUSH).size() + 2 + 4;

@@ -6,7 +6,9 @@
 
 #include "bytes.h"
 
-Bytes Deflate(const uint8_t* data, size_t size, int level);
+// The stream follows `headRoom` zero bytes, room for what the caller puts in
+// front of it.
+Bytes Deflate(const uint8_t* data, size_t size, int level, size_t headRoom = 0);
 // A zlib stream of exactly `total` bytes holding `data`: the compressed data
 // is followed by empty deflate blocks. Nothing when `total` is below
 // PaddedDeflateMinimum. Used to end the settings block on an alignment

@@ -232,7 +232,7 @@ TEST(Cli, ExtractCountsSkippedFiles) {
                               "p.toml", d.path(), LoadOptions{});
   p.files[1].name = "..\\escape.txt";
   Progress quiet(false);
-  d.WriteBytes("setup.exe", BuildInstaller(p, TinyEngine(), "engine.exe", quiet).installer);
+  d.WriteBytes("setup.exe", BuildInstaller(p, TinyEngine(), "engine.exe", quiet).Installer());
   std::string dir = d.path().string();
   Outcome x = Psbuild("extract " + dir + "/setup.exe " + dir + "/out");
   EXPECT_EQ(x.code, 1) << x.out;

@@ -69,7 +69,7 @@ date = 2024-03-04
 Built BuildFrom(const ScratchDir& d, const std::string& extra, const Bytes& engine = TinyEngine()) {
   Progress quiet(false);
   Built b{LoadProjectText(std::string(kProject) + extra, "p.toml", d.path(), LoadOptions{}), {}};
-  b.installer = BuildInstaller(b.project, engine, "engine.exe", quiet).installer;
+  b.installer = BuildInstaller(b.project, engine, "engine.exe", quiet).Installer();
   return b;
 }
 
@@ -124,7 +124,7 @@ TEST(Package, DatesFromSourcesAreClampedToSourceDateEpoch) {
     o.sourceDateEpoch = 1700000000;
     Progress quiet(false);
     Project p = LoadProjectText("[product]\nname = \"T\"\n[[files]]\nsource = \"f.txt\"\n", "p.toml", d.path(), o);
-    return BuildInstaller(p, TinyEngine(), "engine.exe", quiet).installer;
+    return BuildInstaller(p, TinyEngine(), "engine.exe", quiet).Installer();
   };
   Bytes first = build();
   d.Write("f.txt", "x");  // touched again: a newer date, same content
@@ -254,7 +254,7 @@ TEST(Package, WhatIsNoInstallerIsToldApart) {
   // there: the files before it were handed over, none after it.
   b.project.files[2].kind = 2;
   Progress quiet(false);
-  Bytes odd = BuildInstaller(b.project, TinyEngine(), "engine.exe", quiet).installer;
+  Bytes odd = BuildInstaller(b.project, TinyEngine(), "engine.exe", quiet).Installer();
   c = ReadInstaller(odd, false);
   EXPECT_EQ(c.code, kCorruptFileKind) << VerdictText(c);
   EXPECT_EQ(c.files.size(), 2u);
@@ -310,6 +310,30 @@ TEST(Package, RecordLengthsNeverStraddleBlocks) {
   }
 }
 
+// A file's checksum ends its record and may fall into the next block, in
+// part or whole, after data that other cores read: every position of it
+// around a block's end, for every length of the file mod 4.
+TEST(Package, ChecksumsAtBlockEndsReadBack) {
+  ScratchDir d;
+  for (const char* build : {"", "compression = false\n", "blowfish = true\n"}) {
+    for (size_t size = 4096 - 70; size <= 4096 - 40; ++size) {
+      std::string data;
+      for (size_t i = 0; i < size; ++i) data += char(0x80 + i * 31 % 127);
+      d.Write("f.bin", data);
+      d.Write("g.bin", data.substr(0, size / 3));
+      Progress quiet(false);
+      Project p = LoadProjectText(std::string("[product]\nname = \"T\"\n[build]\nblock_size = 4096\n") + build +
+                                      "[[files]]\nsource = \"f.bin\"\n[[files]]\nsource = \"g.bin\"\n",
+                                  "p.toml", d.path(), LoadOptions{});
+      InstallerContents c = ReadInstaller(BuildInstaller(p, TinyEngine(), "engine.exe", quiet).Installer(), true);
+      ASSERT_TRUE(c.Accepted()) << VerdictText(c) << ", " << size << " bytes, " << build;
+      ASSERT_EQ(c.files.size(), 2u);
+      EXPECT_EQ(c.files[0].data, Bytes(data.begin(), data.end())) << size;
+      EXPECT_EQ(c.files[1].data.size(), size / 3) << size;
+    }
+  }
+}
+
 TEST(Package, PaddedSettingsStreamsInflateToTheirData) {
   Bytes data(5000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 13);
@@ -330,7 +354,7 @@ TEST(Package, RealEngineTakesTheSamplePackage) {
   if (!fs::exists(engine)) GTEST_SKIP() << "no engine at " << engine << " (the Windows part is not built yet)";
   Progress quiet(false);
   Project p = LoadProject(fs::path(PS_EXAMPLES_DIR) / "hello" / "hello.toml", LoadOptions{});
-  Bytes installer = BuildInstaller(p, ReadFileBytes(engine), engine.u8string(), quiet).installer;
+  Bytes installer = BuildInstaller(p, ReadFileBytes(engine), engine.u8string(), quiet).Installer();
   ExpectValidPe(installer);
   InstallerContents c = ReadInstaller(installer, false);
   EXPECT_TRUE(c.Accepted()) << VerdictText(c);
