@@ -60,25 +60,41 @@ void PlaceOnPageBoundary(SectionPlan& plan) {
   StoreU32(&plan.prefix[plan.entryOffset + 20], plan.rawPointer);
 }
 
-// The engine is a 32-bit program: the installer's image (or, with
-// archive_at_end, the archive it reads) and the largest file, which it holds
-// whole while writing it, share 2 GiB of address space with the system's
-// libraries. Under Wine an installer of 1,793 MiB with files of 64 MiB
-// installs and one of 1,985 MiB does not load; real Windows places its
-// libraries lower, hence the margin.
+}  // namespace
+
+// Under Wine an installer of 1,793 MiB with files of 64 MiB installs and one
+// of 1,985 MiB does not load; real Windows places its libraries lower, hence
+// the margin.
 const uint64_t kMaxEngineSpace = uint64_t(1750) << 20;
 
-void CheckAddressSpace(const Project& project, uint64_t installerSize, const std::vector<uint32_t>& fileSizes) {
-  uint64_t largest = 0;
-  for (uint32_t size : fileSizes) largest = std::max<uint64_t>(largest, size);
-  if (installerSize + largest <= kMaxEngineSpace) return;
-  auto mib = [](uint64_t n) { return std::to_string((n + (1 << 20) - 1) >> 20) + " MiB"; };
-  throw BuildError(project.file.u8string() + ": the installer would be " + mib(installerSize) +
-                   " and its largest file " + mib(largest) + "; the engine, a 32-bit program, can hold at most " +
-                   mib(kMaxEngineSpace) + " of the two together: split the product into several installers");
+EngineSpace EngineSpaceFor(uint64_t sectionEnd, uint64_t sectionRaw, uint64_t fileSize, bool uninstallerImage,
+                           uint64_t largest) {
+  EngineSpace s;
+  // The loader maps the file up to the end of the package's section; an
+  // archive at the end lies beyond it and is read block by block.
+  s.image = sectionEnd;
+  // The uninstaller image is the file without the package's section, read
+  // whole at start-up, an archive after the section included.
+  if (uninstallerImage) s.copy = fileSize - sectionRaw;
+  s.largest = largest;
+  return s;
 }
 
-}  // namespace
+void CheckEngineSpace(const Project& project, const EngineSpace& s) {
+  if (s.Total() <= kMaxEngineSpace) return;
+  auto mib = [](uint64_t n) { return std::to_string((n + (1 << 20) - 1) >> 20) + " MiB"; };
+  std::string parts = "the installer's image " + mib(s.image);
+  if (s.copy) parts += ", the copy of the installer that the uninstaller image is made from " + mib(s.copy);
+  parts += ", its largest file " + mib(s.largest);
+  std::string hint;
+  const bool uninstallerImage = (project.productFlags2 >> kFlags2MakeUninstallerImage) & 1;
+  if (!project.build.archiveAtEnd && !uninstallerImage) {
+    hint = ", or set build.archive_at_end = true: the archive then stays in the file and is read block by block";
+  }
+  throw BuildError(project.file.u8string() + ": the engine would hold " + mib(s.Total()) + " at once (" + parts +
+                   "); a 32-bit program, it can hold at most " + mib(kMaxEngineSpace) +
+                   ": split the product into several installers" + hint);
+}
 
 BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std::string& engineName,
                            Progress& progress) {
@@ -165,8 +181,13 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
   uint32_t rawSize = AlignUp(sectionBytes, unit);
   if (project.build.archiveAtEnd && rawSize != sectionBytes) throw BuildError("internal: section not aligned");
   FinishSectionHeader(plan, rawSize);
-  CheckAddressSpace(project, uint64_t(plan.rawPointer) + (project.build.archiveAtEnd ? w.size() + archive.size : rawSize),
-                    archive.fileSizes);
+  const uint64_t packageBytes = w.size() + archive.size;
+  if (packageBytes > 0x7FFFFFFFu) throw BuildError("the package (header, settings and archive) is larger than the 2 GiB it can hold");
+  uint64_t largest = 0;
+  for (uint32_t size : archive.fileSizes) largest = std::max<uint64_t>(largest, size);
+  const uint64_t sectionEnd = uint64_t(plan.rawPointer) + rawSize;
+  CheckEngineSpace(project, EngineSpaceFor(sectionEnd, rawSize, std::max(sectionEnd, plan.rawPointer + packageBytes),
+                                           (project.productFlags2 >> kFlags2MakeUninstallerImage) & 1, largest));
 
   const PeLayout& pe = plan.layout;
   uint32_t engineSum = PackageChecksum(plan.prefix.data() + pe.peOffset + kEngineChecksumFrom,

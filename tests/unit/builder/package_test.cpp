@@ -334,6 +334,49 @@ TEST(Package, ChecksumsAtBlockEndsReadBack) {
   }
 }
 
+// The address space the 32-bit engine needs: the mapped installer (with the
+// archive at the end only the part before it), the copy that the uninstaller
+// image is made from, and the largest file.
+TEST(Package, EngineSpaceCountsWhatTheEngineHolds) {
+  const uint64_t M = 1 << 20;
+  const struct {
+    uint64_t sectionEnd, sectionRaw, fileSize;
+    bool uninstallerImage;
+    uint64_t image, copy;
+  } cases[] = {
+      {1500 * M, 1499 * M, 1500 * M, false, 1500 * M, 0},          // archive in the section
+      {1500 * M, 1499 * M, 1500 * M, true, 1500 * M, 1 * M},       // the copy is the engine alone
+      {2 * M, 1 * M, 1900 * M, false, 2 * M, 0},                   // archive at the end: not mapped
+      {2 * M, 1 * M, 1900 * M, true, 2 * M, 1899 * M},             // ... but read whole for the copy
+  };
+  for (const auto& c : cases) {
+    EngineSpace s = EngineSpaceFor(c.sectionEnd, c.sectionRaw, c.fileSize, c.uninstallerImage, 64 * M);
+    EXPECT_EQ(s.image, c.image) << c.fileSize / M << " " << c.uninstallerImage;
+    EXPECT_EQ(s.copy, c.copy) << c.fileSize / M << " " << c.uninstallerImage;
+    EXPECT_EQ(s.Total(), c.image + c.copy + 64 * M);
+  }
+  Project p;
+  p.file = "p.toml";
+  EngineSpace limit;
+  limit.image = 1700 * M;
+  limit.largest = 50 * M;
+  CheckEngineSpace(p, limit);  // exactly 1,750 MiB is accepted
+  limit.largest += 1;
+  for (bool atEnd : {false, true}) {
+    p.build.archiveAtEnd = atEnd;
+    try {
+      CheckEngineSpace(p, limit);
+      ADD_FAILURE() << "accepted one byte more than 1,750 MiB";
+    } catch (const BuildError& e) {
+      std::string m = e.what();
+      EXPECT_NE(m.find("would hold 1751 MiB at once"), std::string::npos) << m;
+      EXPECT_NE(m.find("image 1700 MiB, its largest file 51 MiB"), std::string::npos) << m;
+      // Moving the archive out of the image is offered when it would help.
+      EXPECT_EQ(m.find("archive_at_end") != std::string::npos, !atEnd) << m;
+    }
+  }
+}
+
 TEST(Package, PaddedSettingsStreamsInflateToTheirData) {
   Bytes data(5000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 13);
