@@ -221,7 +221,8 @@ Archive WriteArchive(const Project& project, const BlowfishState* cipher, Progre
     }
     Bytes out;
     if (project.build.compress) {
-      out = Deflate(block, b.size, project.build.level, kBlockHead);
+      const int level = GainsNothingFromDeflate(block, b.size) ? 0 : project.build.level;
+      out = Deflate(block, b.size, level, kBlockHead);
     } else {
       out.swap(in);
     }

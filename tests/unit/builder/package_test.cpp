@@ -377,6 +377,64 @@ TEST(Package, EngineSpaceCountsWhatTheEngineHolds) {
   }
 }
 
+Bytes Random(size_t n, uint32_t seed) {
+  Bytes b(n);
+  uint64_t x = seed;
+  for (uint8_t& c : b) c = uint8_t((x = x * 6364136223846793005ull + 1442695040888963407ull) >> 56);
+  return b;
+}
+
+// Deflate is skipped only where it could not gain: what has text in any
+// part, or repeats within deflate's window, is deflated.
+TEST(Package, OnlyIncompressibleDataIsStored) {
+  const size_t K = 1024;
+  Bytes text(1500);  // letters and spaces, without repeats
+  uint32_t x = 7;
+  for (uint8_t& c : text) c = uint8_t(" etaoinsh"[(x = x * 1103515245u + 12345u) >> 16 & 7]);
+  auto with = [](Bytes b, size_t at, const Bytes& part) {
+    std::copy(part.begin(), part.end(), b.begin() + long(at));
+    return b;
+  };
+  auto repeated = [](Bytes b, size_t from, size_t to, size_t n) {
+    for (size_t i = 0; i < 40; ++i) std::copy_n(b.begin() + long(from + i * 7000), n, b.begin() + long(to + i * 7000));
+    return b;
+  };
+  const Bytes noise = Random(1024 * K, 1);
+  const struct {
+    const char* what;
+    Bytes data;
+    bool stored;
+  } cases[] = {
+      {"random", noise, true},
+      {"random, not a multiple of 64 KiB", Random(100 * K + 3, 2), true},
+      {"shorter than 64 KiB", Random(60 * K, 3), false},
+      {"1,500 bytes of text in the middle", with(noise, 500 * K, text), false},
+      {"zeros in the last KiB", with(noise, noise.size() - 1000, Bytes(1000, 0)), false},
+      {"runs of 40 bytes repeated 20 KiB on", repeated(noise, 1000, 21000, 40), false},
+      {"the same runs 40 KiB on, beyond the window", repeated(noise, 1000, 41000, 40), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GainsNothingFromDeflate(c.data.data(), c.data.size()), c.stored) << c.what;
+    if (!c.stored) continue;
+    // What is stored is no longer than deflate makes it.
+    EXPECT_LE(Deflate(c.data.data(), c.data.size(), 0).size(), Deflate(c.data.data(), c.data.size(), 9).size()) << c.what;
+  }
+
+  // A package of random data: stored blocks that read back.
+  ScratchDir d;
+  d.WriteBytes("r.bin", Random(3 * 1024 * K + 5, 4));
+  d.Write("t.txt", std::string(kProject));
+  Progress quiet(false);
+  Project p = LoadProjectText("[product]\nname = \"T\"\n[[files]]\nsource = \"*\"\n", "p.toml", d.path(), LoadOptions{});
+  BuildResult r = BuildInstaller(p, TinyEngine(), "engine.exe", quiet);
+  EXPECT_LT(r.archiveBytes, 3 * 1024 * K + 5 + 2000);
+  InstallerContents c = ReadInstaller(r.Installer(), true);
+  ASSERT_TRUE(c.Accepted()) << VerdictText(c);
+  ASSERT_EQ(c.files.size(), 2u);
+  EXPECT_EQ(c.files[0].data, Random(3 * 1024 * K + 5, 4));
+  EXPECT_EQ(std::string(c.files[1].data.begin(), c.files[1].data.end()), kProject);
+}
+
 TEST(Package, PaddedSettingsStreamsInflateToTheirData) {
   Bytes data(5000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 13);
