@@ -6,12 +6,14 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "build_error.h"
 #include "common/blowfish.h"
 #include "common/checksum.h"
 #include "common/package_format.h"
+#include "file_time.h"
 #include "progress.h"
 #include "running_sums.h"
 #include "zlib_stream.h"
@@ -145,14 +147,27 @@ std::vector<Bytes> CutBlocks(const std::vector<Bytes>& records, uint32_t blockSi
 // which were taken before it, and only ever for them.
 Archive WriteArchive(const Project& project, const BlowfishState* cipher, Progress& progress) {
   const size_t files = project.files.size();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // The sizes of thousands of files take a while to look up one by one.
+  std::vector<std::optional<FileFacts>> facts(files);
+  {
+    const size_t n = std::min<size_t>(cores, files / 256 + 1);
+    std::vector<std::thread> lookers;
+    for (size_t t = 1; t < n; ++t) {
+      lookers.emplace_back([&, t] {
+        for (size_t i = t; i < files; i += n) facts[i] = LookAtFile(project.files[i].source);
+      });
+    }
+    for (size_t i = 0; i < files; i += n) facts[i] = LookAtFile(project.files[i].source);
+    for (std::thread& t : lookers) t.join();
+  }
   std::vector<uint64_t> sizes(files);
   uint64_t total = 0;
   Layout layout(project.build.blockSize);
   for (size_t i = 0; i < files; ++i) {
     const FileEntry& f = project.files[i];
-    std::error_code ec;
-    uint64_t size = std::filesystem::file_size(f.source, ec);
-    if (ec) throw BuildError(f.origin + ": files: cannot read \"" + f.source.u8string() + "\"");
+    if (!facts[i]) throw BuildError(f.origin + ": files: cannot read \"" + f.source.u8string() + "\"");
+    uint64_t size = facts[i]->size;
     if (size > kMaxFileSize) {
       throw BuildError(f.origin + ": files: \"" + f.source.u8string() + "\" is larger than the 1 GiB a package file may have");
     }
@@ -259,8 +274,7 @@ Archive WriteArchive(const Project& project, const BlowfishState* cipher, Progre
       }
     }
   };
-  unsigned n = std::max(1u, std::thread::hardware_concurrency());
-  n = unsigned(std::min<size_t>(n, std::max<size_t>(1, plan.size())));
+  const unsigned n = unsigned(std::min<size_t>(cores, std::max<size_t>(1, plan.size())));
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < n; ++i) threads.emplace_back(work);
   work();

@@ -1196,13 +1196,12 @@ void LoadRegistry(Loader& l, Table& top) {
         if (rel.empty()) t.Fail("name", "the file name in the package is empty; write a name such as \"app.exe\"");
         if (name.empty()) CheckRelativeName(t, "source", m.relative, "the installation folder", true);
         e.name = PathText(rel);
-        std::error_code ec;
+        std::optional<FileFacts> facts = LookAtFile(m.path);
+        if (!facts) t.Fail("source", "cannot read \"" + m.path.u8string() + "\"");
         if (dateGiven) {
           e.date = date;
         } else {
-          std::optional<int64_t> unix = FileModifiedUnix(m.path);
-          if (!unix) t.Fail("source", "cannot read the date of \"" + m.path.u8string() + "\"");
-          int64_t when = *unix;
+          int64_t when = facts->modifiedUnix;
           if (l.options.sourceDateEpoch && when > *l.options.sourceDateEpoch) when = *l.options.sourceDateEpoch;
           e.date = FileDate::FromUnix(when);
         }
@@ -1228,9 +1227,7 @@ void LoadRegistry(Loader& l, Table& top) {
         if (!fresh) {
           t.Fail("source", "\"" + PathTextToUtf8(e.name) + "\" is already listed at " + it->second);
         }
-        uintmax_t size = fs::file_size(m.path, ec);
-        if (ec) t.Fail("source", "cannot read \"" + m.path.u8string() + "\"");
-        if (size > kMaxFileSize) {
+        if (facts->size > kMaxFileSize) {
           t.Fail("source", "\"" + m.path.u8string() + "\" is larger than the 1 GiB a package file may have");
         }
         l.project.files.push_back(std::move(e));
