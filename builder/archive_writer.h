@@ -9,14 +9,17 @@
 struct BlowfishState;
 class Progress;
 
+// Bytes in front of each block for its stored size and checksum.
+const size_t kBlockHead = 8;
+
 struct Archive {
-  Bytes bytes;                     // the chain of blocks
-  std::vector<uint32_t> fileSizes; // header item 11
-  size_t blockCount = 0;
+  std::vector<Bytes> blocks;        // the chain, in order, each with its head
+  std::vector<uint32_t> fileSizes;  // header item 11
+  uint64_t size = 0;                // of the chain
+  uint32_t checksum = 0;            // of the chain
+  Bytes Joined() const;
 };
 
-// Record body of one file (without its length prefix).
-Bytes FileRecord(const FileEntry& file, const Bytes& data);
 // `cipher` is null when the package is not enciphered.
 Archive WriteArchive(const Project& project, const BlowfishState* cipher, Progress& progress);
 // Splits a record stream into unpacked blocks: at most blockSize bytes each,

@@ -7,6 +7,13 @@
 #include <optional>
 
 std::optional<int64_t> FileModifiedUnix(const std::filesystem::path& path);
+// A regular file's size and last-write time in one look; nothing for what is
+// not there, not readable or not a regular file.
+struct FileFacts {
+  uint64_t size = 0;
+  int64_t modifiedUnix = 0;
+};
+std::optional<FileFacts> LookAtFile(const std::filesystem::path& path);
 // Restores what extract can of a packaged file: its date, and its attributes
 // (the read-only bit on POSIX hosts, all of them on Windows). False when the
 // host refused.

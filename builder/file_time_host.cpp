@@ -9,6 +9,12 @@ std::optional<int64_t> FileModifiedUnix(const std::filesystem::path& path) {
   return int64_t(st.st_mtime);
 }
 
+std::optional<FileFacts> LookAtFile(const std::filesystem::path& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileFacts{uint64_t(st.st_size), int64_t(st.st_mtime)};
+}
+
 bool SetFileModifiedUnix(const std::filesystem::path& path, int64_t seconds) {
   struct timeval tv[2] = {{time_t(seconds), 0}, {time_t(seconds), 0}};
   return utimes(path.c_str(), tv) == 0;

@@ -2,12 +2,27 @@
 
 #include "file_time.h"
 
+namespace {
+
+// 100-ns ticks since 1601 to seconds since 1970.
+int64_t UnixOf(const FILETIME& t) {
+  uint64_t ticks = uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+  return int64_t(ticks / 10000000ull) - 11644473600ll;
+}
+
+}  // namespace
+
 std::optional<int64_t> FileModifiedUnix(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-  uint64_t ticks = uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-  // 100-ns ticks since 1601 to seconds since 1970.
-  return int64_t(ticks / 10000000ull) - 11644473600ll;
+  return UnixOf(data.ftLastWriteTime);
+}
+
+std::optional<FileFacts> LookAtFile(const std::filesystem::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  return FileFacts{uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow, UnixOf(data.ftLastWriteTime)};
 }
 
 bool SetFileModifiedUnix(const std::filesystem::path& path, int64_t seconds) {

@@ -67,12 +67,6 @@ fs::path FindEngine(const std::string& given, const char* argv0) {
   throw BuildError("no engine found (looked at " + looked + "); give it with --engine path/to/engine.exe");
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
-
 // The installer must not replace anything it is made from.
 void CheckOutput(const fs::path& out, const Project& p, const fs::path& engine) {
   std::error_code ec;
@@ -80,8 +74,12 @@ void CheckOutput(const fs::path& out, const Project& p, const fs::path& engine) 
     throw BuildError("-o " + out.u8string() + ": is a folder; name the installer file, such as " +
                      (out / "setup.exe").u8string());
   }
+  // A file that is not there yet replaces nothing, and one that is there
+  // is compared by identity with each input that is there (resolving the
+  // paths of thousands of inputs would take longer than the build's start).
+  if (!fs::exists(out, ec)) return;
   auto refuse = [&](const fs::path& in, const std::string& what) {
-    if (SameFile(out, in)) {
+    if (fs::equivalent(out, in, ec)) {
       throw BuildError("-o " + out.u8string() + ": is " + what + "; write the installer to another file, such as setup.exe");
     }
   };
@@ -127,7 +125,7 @@ int Build(const std::string& projectFile, const std::string& output, const std::
   BuildResult r = BuildInstaller(project, engineBytes, enginePath.u8string(), progress);
   if (signing.Wanted()) {
     std::string unsignedFile = output + ".unsigned";
-    WriteAll(fs::u8path(unsignedFile), r.installer);
+    r.Write(fs::u8path(unsignedFile));
     signing.description = Cp1252ToUtf8(project.settings.productName);
     try {
       SignInstaller(unsignedFile, output, signing);
@@ -137,11 +135,11 @@ int Build(const std::string& projectFile, const std::string& output, const std::
     }
     std::remove(unsignedFile.c_str());
   } else {
-    WriteAll(fs::u8path(output), r.installer);
+    r.Write(fs::u8path(output));
   }
   if (!quiet) {
     std::printf("%s: %zu files, %zu bytes (settings %zu, archive %zu in %zu blocks)\n", output.c_str(),
-                project.files.size(), r.installer.size(), r.settingsStored, r.archiveBytes, r.blocks);
+                project.files.size(), size_t(r.size), r.settingsStored, r.archiveBytes, r.blocks);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "package_writer.h"
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/scramble.h"
 #include "pe_image.h"
 #include "progress.h"
+#include "running_sums.h"
 #include "settings_writer.h"
 #include "zlib_stream.h"
 
@@ -58,25 +60,41 @@ void PlaceOnPageBoundary(SectionPlan& plan) {
   StoreU32(&plan.prefix[plan.entryOffset + 20], plan.rawPointer);
 }
 
-// The engine is a 32-bit program: the installer's image (or, with
-// archive_at_end, the archive it reads) and the largest file, which it holds
-// whole while writing it, share 2 GiB of address space with the system's
-// libraries. Under Wine an installer of 1,793 MiB with files of 64 MiB
-// installs and one of 1,985 MiB does not load; real Windows places its
-// libraries lower, hence the margin.
+}  // namespace
+
+// Under Wine an installer of 1,793 MiB with files of 64 MiB installs and one
+// of 1,985 MiB does not load; real Windows places its libraries lower, hence
+// the margin.
 const uint64_t kMaxEngineSpace = uint64_t(1750) << 20;
 
-void CheckAddressSpace(const Project& project, uint64_t installerSize, const std::vector<uint32_t>& fileSizes) {
-  uint64_t largest = 0;
-  for (uint32_t size : fileSizes) largest = std::max<uint64_t>(largest, size);
-  if (installerSize + largest <= kMaxEngineSpace) return;
-  auto mib = [](uint64_t n) { return std::to_string((n + (1 << 20) - 1) >> 20) + " MiB"; };
-  throw BuildError(project.file.u8string() + ": the installer would be " + mib(installerSize) +
-                   " and its largest file " + mib(largest) + "; the engine, a 32-bit program, can hold at most " +
-                   mib(kMaxEngineSpace) + " of the two together: split the product into several installers");
+EngineSpace EngineSpaceFor(uint64_t sectionEnd, uint64_t sectionRaw, uint64_t fileSize, bool uninstallerImage,
+                           uint64_t largest) {
+  EngineSpace s;
+  // The loader maps the file up to the end of the package's section; an
+  // archive at the end lies beyond it and is read block by block.
+  s.image = sectionEnd;
+  // The uninstaller image is the file without the package's section, read
+  // whole at start-up, an archive after the section included.
+  if (uninstallerImage) s.copy = fileSize - sectionRaw;
+  s.largest = largest;
+  return s;
 }
 
-}  // namespace
+void CheckEngineSpace(const Project& project, const EngineSpace& s) {
+  if (s.Total() <= kMaxEngineSpace) return;
+  auto mib = [](uint64_t n) { return std::to_string((n + (1 << 20) - 1) >> 20) + " MiB"; };
+  std::string parts = "the installer's image " + mib(s.image);
+  if (s.copy) parts += ", the copy of the installer that the uninstaller image is made from " + mib(s.copy);
+  parts += ", its largest file " + mib(s.largest);
+  std::string hint;
+  const bool uninstallerImage = (project.productFlags2 >> kFlags2MakeUninstallerImage) & 1;
+  if (!project.build.archiveAtEnd && !uninstallerImage) {
+    hint = ", or set build.archive_at_end = true: the archive then stays in the file and is read block by block";
+  }
+  throw BuildError(project.file.u8string() + ": the engine would hold " + mib(s.Total()) + " at once (" + parts +
+                   "); a 32-bit program, it can hold at most " + mib(kMaxEngineSpace) +
+                   ": split the product into several installers" + hint);
+}
 
 BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std::string& engineName,
                            Progress& progress) {
@@ -122,7 +140,7 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
       size_t sealed = AlignUp(header + gap + BlowfishSealedSize(minimum), unit) - gap - header;
       packed = *DeflateToSize(settings.data(), settings.size(), level, sealed - 4);
       overhang = gap;
-      if (archive.bytes.size() < overhang) {
+      if (archive.size < overhang) {
         throw BuildError(project.file.u8string() +
                          ": build.archive_at_end: an enciphered package without files cannot place its archive at the end; "
                          "switch archive_at_end off");
@@ -150,21 +168,26 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
   w.U32(settingsWord);
   size_t engineSumAt = w.size();
   w.U32(0);  // engine checksum, once the headers are final
-  w.I32(int32_t(header + stored.size() + archive.bytes.size()));
+  w.I32(int32_t(header + stored.size() + archive.size));
   w.I32(int32_t(project.files.size()));
-  w.I32(int32_t(archive.bytes.size()));
-  w.U32(PackageChecksum(archive.bytes.data(), archive.bytes.size()));
+  w.I32(int32_t(archive.size));
+  w.U32(archive.checksum);
   for (uint32_t size : archive.fileSizes) w.U32(size);
   if (enciphered) w.Raw(key, 8);
   if (w.size() != header) throw BuildError("internal: header size mismatch");
   w.Raw(stored);
 
-  size_t sectionBytes = project.build.archiveAtEnd ? w.size() + overhang : w.size() + archive.bytes.size();
+  size_t sectionBytes = project.build.archiveAtEnd ? w.size() + overhang : w.size() + size_t(archive.size);
   uint32_t rawSize = AlignUp(sectionBytes, unit);
   if (project.build.archiveAtEnd && rawSize != sectionBytes) throw BuildError("internal: section not aligned");
   FinishSectionHeader(plan, rawSize);
-  CheckAddressSpace(project, uint64_t(plan.rawPointer) + (project.build.archiveAtEnd ? w.size() + archive.bytes.size() : rawSize),
-                    archive.fileSizes);
+  const uint64_t packageBytes = w.size() + archive.size;
+  if (packageBytes > 0x7FFFFFFFu) throw BuildError("the package (header, settings and archive) is larger than the 2 GiB it can hold");
+  uint64_t largest = 0;
+  for (uint32_t size : archive.fileSizes) largest = std::max<uint64_t>(largest, size);
+  const uint64_t sectionEnd = uint64_t(plan.rawPointer) + rawSize;
+  CheckEngineSpace(project, EngineSpaceFor(sectionEnd, rawSize, std::max(sectionEnd, plan.rawPointer + packageBytes),
+                                           (project.productFlags2 >> kFlags2MakeUninstallerImage) & 1, largest));
 
   const PeLayout& pe = plan.layout;
   uint32_t engineSum = PackageChecksum(plan.prefix.data() + pe.peOffset + kEngineChecksumFrom,
@@ -172,15 +195,40 @@ BuildResult BuildInstaller(const Project& given, const Bytes& engine, const std:
   w.PatchU32(engineSumAt, engineSum);
 
   BuildResult r;
-  r.installer = std::move(plan.prefix);
-  Bytes& out = r.installer;
-  out.insert(out.end(), w.bytes().begin(), w.bytes().end());
-  out.insert(out.end(), archive.bytes.begin(), archive.bytes.end());
-  if (!project.build.archiveAtEnd) out.resize(plan.rawPointer + size_t(rawSize), 0);
-  StoreU32(&out[pe.ChecksumOffset()], PeImageChecksum(out, pe.ChecksumOffset()));
+  r.head = std::move(plan.prefix);
+  r.head.insert(r.head.end(), w.bytes().begin(), w.bytes().end());
+  r.archive = std::move(archive.blocks);
+  if (!project.build.archiveAtEnd) r.zeros = plan.rawPointer + size_t(rawSize) - r.head.size() - size_t(archive.size);
+  r.size = r.head.size() + archive.size + r.zeros;
+  const size_t sumAt = pe.ChecksumOffset();
+  StoreU32(&r.head[sumAt], 0);
+  PeImageSum image;
+  image.Add(r.head.data(), r.head.size());
+  for (const Bytes& b : r.archive) image.Add(b.data(), b.size());
+  image.AddZeros(r.zeros);
+  StoreU32(&r.head[sumAt], image.Value());
   r.settingsStored = stored.size();
-  r.archiveBytes = archive.bytes.size();
-  r.blocks = archive.blockCount;
+  r.archiveBytes = size_t(archive.size);
+  r.blocks = r.archive.size();
   progress.Done();
   return r;
+}
+
+Bytes BuildResult::Installer() const {
+  Bytes out;
+  out.reserve(size_t(size));
+  out.insert(out.end(), head.begin(), head.end());
+  for (const Bytes& b : archive) out.insert(out.end(), b.begin(), b.end());
+  out.resize(out.size() + zeros, 0);
+  return out;
+}
+
+void BuildResult::Write(const std::filesystem::path& file) const {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  auto put = [&](const Bytes& b) { out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size())); };
+  put(head);
+  for (const Bytes& b : archive) put(b);
+  if (zeros) put(Bytes(zeros, 0));
+  out.close();
+  if (!out) throw BuildError(file.u8string() + ": cannot write the file");
 }

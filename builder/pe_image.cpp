@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "build_error.h"
+#include "running_sums.h"
 
 std::pair<uint32_t, uint32_t> PeLayout::Directory(const Bytes& file, uint32_t i) const {
   if (i >= directoryCount) return {0, 0};
@@ -84,16 +85,11 @@ std::optional<PeLayout> ParsePe(const Bytes& f, std::string* error) {
 }
 
 uint32_t PeImageChecksum(const Bytes& f, size_t checksumOffset) {
-  uint64_t sum = 0;
-  size_t n = f.size();
-  for (size_t i = 0; i < n; i += 2) {
-    if (i == checksumOffset || i == checksumOffset + 2) continue;
-    uint32_t word = f[i] | (i + 1 < n ? f[i + 1] << 8 : 0);
-    sum += word;
-    sum = (sum & 0xFFFF) + (sum >> 16);
-  }
-  sum = (sum & 0xFFFF) + (sum >> 16);
-  return uint32_t(sum & 0xFFFF) + uint32_t(n);
+  PeImageSum sum;
+  sum.Add(f.data(), checksumOffset);
+  sum.AddZeros(4);
+  sum.Add(f.data() + checksumOffset + 4, f.size() - checksumOffset - 4);
+  return sum.Value();
 }
 
 SectionPlan PlanSection(const Bytes& engine, const std::string& who, const char* sectionName) {

@@ -115,7 +115,7 @@ struct BuildOptions {
   bool blowfish = false;
   bool keyGiven = false;
   uint8_t key[8] = {};
-  uint32_t blockSize = 1u << 20;  // see LoadBuild
+  uint32_t blockSize = 2u << 20;  // see LoadBuild
   bool archiveAtEnd = false;
 };
 

@@ -2,20 +2,28 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace {
 
-// Deflates into `out`; flush is Z_FINISH or Z_SYNC_FLUSH.
-Bytes Run(const uint8_t* data, size_t size, int level, int flush) {
+// Deflates into a new buffer after `headRoom` zero bytes; flush is Z_FINISH
+// or Z_SYNC_FLUSH.
+Bytes Run(const uint8_t* data, size_t size, int level, int flush, size_t headRoom = 0) {
   z_stream z{};
   deflateInit(&z, level);
-  Bytes out(deflateBound(&z, uLong(size)) + 64);
+  Bytes out(headRoom + deflateBound(&z, uLong(size)) + 64);
   z.next_in = const_cast<Bytef*>(data);
   z.avail_in = uInt(size);
-  z.next_out = out.data();
-  z.avail_out = uInt(out.size());
+  z.next_out = out.data() + headRoom;
+  z.avail_out = uInt(out.size() - headRoom);
   deflate(&z, flush);
-  out.resize(z.total_out);
+  out.resize(headRoom + z.total_out);
   deflateEnd(&z);
+  // Blocks of text shrink to a third: do not hold the room they needed.
+  if (out.size() < out.capacity() / 4 * 3) out.shrink_to_fit();
   return out;
 }
 
@@ -68,7 +76,46 @@ std::optional<Bytes> Filler(size_t n) {
 
 }  // namespace
 
-Bytes Deflate(const uint8_t* data, size_t size, int level) { return Run(data, size, level, Z_FINISH); }
+bool GainsNothingFromDeflate(const uint8_t* data, size_t size) {
+  const size_t chunk = 65536;
+  if (size < chunk) return false;
+  // The last window ends at the data's end, overlapping the one before.
+  for (size_t at = 0;; at = std::min(at + chunk, size - chunk)) {
+    uint32_t count[256] = {};
+    for (size_t i = 0; i < chunk; ++i) ++count[data[at + i]];
+    double bits = 0;
+    for (uint32_t c : count) {
+      if (c) bits -= double(c) * std::log2(double(c) / chunk);
+    }
+    // Random data has 7.997 (within 0.0003); deflate gains nothing from
+    // up to 600 bytes of text among it, which gives 7.996.
+    if (bits < 7.995 * chunk) return false;
+    if (at + chunk == size) break;
+  }
+  // Repeats as deflate would find them, one probe per position.
+  std::vector<uint32_t> last(1 << 15, 0);  // position + 1 of an 8-byte string by its hash
+  size_t repeated = 0;
+  for (size_t i = 0; i + 8 <= size;) {
+    uint64_t v;
+    std::memcpy(&v, data + i, 8);
+    uint32_t h = uint32_t((v * 0x9E3779B97F4A7C15ull) >> 49);
+    size_t seen = last[h];
+    last[h] = uint32_t(i + 1);
+    if (seen && i - (seen - 1) <= 32768 && std::memcmp(data + seen - 1, data + i, 8) == 0) {
+      size_t n = 8;
+      while (i + n < size && n < 258 && data[seen - 1 + n] == data[i + n]) ++n;
+      repeated += n;
+      i += n;
+    } else {
+      ++i;
+    }
+  }
+  return repeated * 1024 < size;
+}
+
+Bytes Deflate(const uint8_t* data, size_t size, int level, size_t headRoom) {
+  return Run(data, size, level, Z_FINISH, headRoom);
+}
 
 size_t PaddedDeflateMinimum(const uint8_t* data, size_t size, int level) {
   return Run(data, size, level, Z_SYNC_FLUSH).size() + 2 + 4;

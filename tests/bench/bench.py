@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Our installer side by side with NSIS: build times, setup sizes, silent installs.
+"""Our installer side by side with NSIS: build times, setup sizes, silent installs and uninstalls.
 
 Usage: tests/bench/bench.py [--build build] [--runs N] [--smoke] [--payloads small,large]
 
@@ -10,9 +10,15 @@ then runs the silent installations interleaved in one warm Wine prefix of the
 bench's own (<build>/bench/wineprefix, never the tests' prefix). Every
 installed tree is compared byte for byte with its payload before its time
 counts: a fast installation that drops a file is a failure, and the bench
-stops with an error. One more run of each, outside the timed ones, samples
-the installing process's memory. Prints a table of medians, minimums and
-ratios (ours / NSIS).
+stops with an error. After each installation its silent uninstallation is
+timed: ours runs the QuietUninstallString that the installation left under
+the uninstall key (the engine's /a /u: form), NSIS's uninstaller runs with /S
+(it copies itself to the temp folder and removes the tree from there). Both
+times run from the start until the installation folder is gone, our
+uninstaller's self-removal batch and NSIS's temp copy included: an
+uninstallation that leaves a file is a failure too. One more run of each,
+outside the timed ones, samples the installing process's memory. Prints a
+table of medians, minimums and ratios (ours / NSIS).
 
 --smoke makes tiny payloads and runs everything once, in <build>/bench-smoke:
 the check that the bench keeps working, run by CTest. It exits with 77 when
@@ -101,7 +107,7 @@ def payload_files(folder):
 
 # ---- Projects
 
-def write_projects(work, name, payload):
+def write_projects(work, name, payload, archive_at_end=False):
     ours = os.path.join(work, f"ours-{name}.toml")
     with open(ours, "w") as f:
         f.write(f"""# Written by tests/bench/bench.py.
@@ -110,11 +116,16 @@ name = "Bench {name}"
 publisher = "Parnassel Bench"
 version = "1.0"
 install_dir = "Parnassel Bench\\\\ours-{name}"
-flags = ["show-progress"]
+# Wine passes an argument with a space in quotes as a whole, which the
+# engine's command line does not take: the key that /u: names has none.
+uninstall_key = "Bench-{name}"
+flags = ["show-progress", "uninstaller"]
 
 [[files]]
 source = "{payload}/**"
 """)
+        if archive_at_end:
+            f.write("\n[build]\narchive_at_end = true\n")
     nsis = os.path.join(work, f"nsis-{name}.nsi")
     with open(nsis, "w") as f:
         f.write(f"""; Written by tests/bench/bench.py.
@@ -129,9 +140,31 @@ Page instfiles
 Section
   SetOutPath "$INSTDIR"
   File /r "{payload}/*"
+  WriteUninstaller "$INSTDIR\\uninstall.exe"
+SectionEnd
+Section "Uninstall"
+  Delete "$INSTDIR\\uninstall.exe"
+  RMDir /r "$INSTDIR"
 SectionEnd
 """)
     return ours, nsis
+
+
+def wait_within(p, timeout):
+    """Waits for p to end and notices the moment it does (Popen.wait with a
+    timeout polls, and would round every time up by up to 50 ms); kills it
+    after timeout seconds and answers False then."""
+    fired = threading.Event()
+
+    def kill():
+        fired.set()
+        p.kill()
+
+    timer = threading.Timer(timeout, kill)
+    timer.start()
+    p.wait()
+    timer.cancel()
+    return not fired.is_set()
 
 
 def timed(cmd, cwd=None, env=None, timeout=None):
@@ -292,14 +325,24 @@ class Installer:
     def __init__(self, engine, payload, exe, target, args):
         self.engine, self.payload, self.exe, self.target, self.args = engine, payload, exe, target, args
         self.times = []
+        self.uninstall_times = []  # (until the process ended, until the tree was gone)
         self.memory = {}
+        # What the installation adds beside the payload: the uninstaller (and
+        # our uninstall data).
+        self.extras = ["Uninstall.DAT", "uninstall.exe"] if engine == "ours" else ["uninstall.exe"]
+        self.key = None  # ours: the uninstall key's name (uninstall_key in write_projects)
+        # The uninstaller's command: NSIS's is known, ours is read from the
+        # uninstall key after the first installation.
+        self.uninstall_command = None if engine == "ours" else [target + "\\uninstall.exe", "/S"]
 
 
 def check_tree(installer, wine, expected):
-    """Every file of the payload, byte for byte, and nothing else."""
+    """Every file of the payload, byte for byte, the uninstaller's beside them, and nothing else."""
     root = wine.unix_path(installer.target)
     got = payload_files(root) if os.path.isdir(root) else []
-    if got != expected:
+    expected_all = sorted(expected + installer.extras)
+    if got != expected_all:
+        expected = expected_all
         missing = sorted(set(expected) - set(got))[:5]
         extra = sorted(set(got) - set(expected))[:5]
         return f"{len(got)} of {len(expected)} files; missing {missing}, extra {extra}"
@@ -309,6 +352,48 @@ def check_tree(installer, wine, expected):
         if os.path.getsize(a) != os.path.getsize(b) or open(a, "rb").read() != open(b, "rb").read():
             return f"{rel} differs"
     return None
+
+
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+
+
+def quiet_uninstall_command(wine, key):
+    """The QuietUninstallString under the product's uninstall key, as program and arguments, or None."""
+    r = subprocess.run(wine.command("reg", ["query", UNINSTALL_KEY + key, "/v", "QuietUninstallString"]),
+                       env=wine.env, stdin=subprocess.DEVNULL, capture_output=True)
+    if r.returncode != 0:
+        return None
+    line = next((l for l in r.stdout.decode(errors="replace").splitlines() if "QuietUninstallString" in l), "")
+    value = line.split("REG_SZ", 1)[1].strip() if "REG_SZ" in line else ""
+    # "C:\...\uninstall.exe" /a /u:"key": Wine would pass an argument that
+    # holds quotes with them escaped, so the quotes go (the engine drops them too).
+    if not value.startswith('"') or '"' not in value[1:]:
+        sys.exit(f"QuietUninstallString of {key} is not a quoted program and its arguments: {value!r}")
+    program, rest = value[1:].split('"', 1)
+    args = [a.replace('"', "") for a in rest.split()]
+    return [program] + args
+
+
+def uninstall(installer, wine, timeout=600, settle=60):
+    """Runs the silent uninstallation; answers (seconds until its process ended, until the tree was gone)."""
+    root = wine.unix_path(installer.target)
+    cmd = wine.command(installer.uninstall_command[0], installer.uninstall_command[1:])
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, env=wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    if not wait_within(p, timeout):
+        sys.exit(f"{installer.engine} {installer.name}: the uninstallation did not end within {timeout} s")
+    ended = time.perf_counter() - start
+    # Our uninstaller's batch removes it (and the folder) once it has ended;
+    # NSIS's copy in the temp folder may outlive the program started.
+    while os.path.exists(root) and time.perf_counter() - start < ended + settle:
+        time.sleep(0.005)
+    gone = time.perf_counter() - start
+    if os.path.exists(root):
+        left = payload_files(root)
+        sys.exit(f"{installer.engine} {installer.name}: the uninstallation (exit code {p.returncode}) left "
+                 f"{len(left)} files within {settle} s: {left[:5]}")
+    return ended, gone
 
 
 def install(installer, wine, expected, measure_memory=False, timeout=600, tries=1):
@@ -323,11 +408,7 @@ def install(installer, wine, expected, measure_memory=False, timeout=600, tries=
         sampler = threading.Thread(target=sample_memory,
                                    args=(p.pid, installer.exe, stop, installer.memory))
         sampler.start()
-    try:
-        p.wait(timeout)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        p.wait()
+    if not wait_within(p, timeout):
         stop.set()
         sys.exit(f"{installer.engine} {installer.name} did not end within {timeout} s (a message box?)")
     wall = time.perf_counter() - start
@@ -349,8 +430,22 @@ def install(installer, wine, expected, measure_memory=False, timeout=600, tries=
     if problem:
         sys.exit(f"{installer.engine} {installer.name}: the installed tree is wrong ({problem}); "
                  f"exit code {p.returncode}")
-    shutil.rmtree(wine.unix_path(installer.target), ignore_errors=True)
     return wall
+
+
+def install_and_uninstall(installer, wine, expected, measure_memory=False, tries=1):
+    """Both timed; the first time also finds our uninstaller's command in the uninstall key and
+    checks that the key is gone after the uninstallation."""
+    took = install(installer, wine, expected, measure_memory=measure_memory, tries=tries)
+    first = installer.uninstall_command is None
+    if first:
+        installer.uninstall_command = quiet_uninstall_command(wine, installer.key)
+        if not installer.uninstall_command:
+            sys.exit(f"ours {installer.name}: no QuietUninstallString under {UNINSTALL_KEY + installer.key}")
+    times = uninstall(installer, wine)
+    if first and quiet_uninstall_command(wine, installer.key):
+        sys.exit(f"ours {installer.name}: the uninstall key {installer.key} is still there after the uninstallation")
+    return took, times
 
 
 # ---- The table
@@ -363,13 +458,13 @@ def mib(n):
     return f"{n / (1 << 20):.1f} MiB"
 
 
-def scale(mib_wanted, work, psbuild, engine):
+def scale(mib_wanted, work, psbuild, engine, archive_at_end):
     """A package near the engine's limit installs, with memory that does not grow with it."""
     name = f"scale{mib_wanted}"
     payload = os.path.join(work, "payload", name)
     make_payload(payload, ("halves", max(1, mib_wanted // 128), 64 << 20), name)
     files = payload_files(payload)
-    ours_toml, _ = write_projects(work, name, os.path.relpath(payload, work).replace(os.sep, "/"))
+    ours_toml, _ = write_projects(work, name, os.path.relpath(payload, work).replace(os.sep, "/"), archive_at_end)
     exe = os.path.join(work, f"ours-{name}.exe")
     wall, cpu, code, _, err = timed([psbuild, "build", ours_toml, "-o", exe, "--engine", engine], cwd=work)
     if code != 0:
@@ -378,19 +473,22 @@ def scale(mib_wanted, work, psbuild, engine):
     size = os.path.getsize(exe)
     i = Installer("ours", payload, exe, f"C:\\bench\\ours-{name}", ["/a", f"/d:C:\\bench\\ours-{name}"])
     i.name = name
+    i.key = f"Bench-{name}"
     wine = Wine(work)
     try:
         wine.start()
-        took = install(i, wine, files, measure_memory=True)
+        took, (_, removed) = install_and_uninstall(i, wine, files, measure_memory=True)
     finally:
         wine.stop()
         os.remove(exe)
     print("| figure | ours |")
     print("|---|---|")
     total = sum(os.path.getsize(os.path.join(payload, f)) for f in files)
-    print(f"| setup.exe of {len(files)} files, {mib(total)} | {size:,} B |")
+    print(f"| setup.exe of {len(files)} files, {mib(total)}{', archive at the end' if archive_at_end else ''} "
+          f"| {size:,} B |")
     print(f"| build | {wall:.1f} s (CPU {cpu:.1f} s) |")
     print(f"| silent install, tree checked | {took:.1f} s |")
+    print(f"| silent uninstall, until the tree is gone | {removed:.1f} s |")
     print(f"| peak private memory apart from the image | {mib(i.memory.get('private', 0))} |")
     print(f"| peak private memory in the image | {mib(i.memory.get('image', 0))} |")
     print(f"| peak resident memory | {mib(i.memory.get('rss', 0))} |")
@@ -406,6 +504,8 @@ def main():
     parser.add_argument("--scale", type=int, metavar="MIB",
                         help="instead: one installer of about MIB MiB in 64 MiB files (ours alone), installed once "
                              "with its memory sampled; psbuild refuses one beyond the engine's limit (see README)")
+    parser.add_argument("--archive-at-end", action="store_true",
+                        help="with --scale: the package with build.archive_at_end (read block by block, not mapped)")
     parser.add_argument("--engine", help="another engine.exe to build ours with (default: the build's)")
     args = parser.parse_args()
 
@@ -425,7 +525,7 @@ def main():
     os.makedirs(work, exist_ok=True)
 
     if args.scale:
-        scale(args.scale, work, psbuild, engine)
+        scale(args.scale, work, psbuild, engine, args.archive_at_end)
         return
     names = [n for n in args.payloads.split(",") if n]
     rows = []
@@ -454,6 +554,7 @@ def main():
             i = Installer(eng, payload, exe, target, [switches[0], switches[1].format(target)])
             i.name = name
             i.files = files
+            i.key = f"Bench-{name}"
             installers.append(i)
 
     wine = Wine(work)
@@ -462,15 +563,18 @@ def main():
         # A warm-up of each, then the timed runs, interleaved, in a turning order.
         for i in installers:
             print(f"warm-up {i.engine} {i.name} ...", flush=True)
-            install(i, wine, i.files, tries=2)
+            install_and_uninstall(i, wine, i.files, tries=2)
         for run in range(runs):
             order = installers[run % len(installers):] + installers[:run % len(installers)]
             for i in order:
-                i.times.append(install(i, wine, i.files))
-            print(f"run {run + 1} of {runs}: " + ", ".join(f"{i.engine} {i.name} {i.times[-1]:.2f} s"
-                                                            for i in installers), flush=True)
+                took, times = install_and_uninstall(i, wine, i.files)
+                i.times.append(took)
+                i.uninstall_times.append(times)
+            print(f"run {run + 1} of {runs}: " + ", ".join(
+                f"{i.engine} {i.name} {i.times[-1]:.2f} s + {i.uninstall_times[-1][1]:.2f} s" for i in installers),
+                flush=True)
         for i in installers:
-            install(i, wine, i.files, measure_memory=True)
+            install_and_uninstall(i, wine, i.files, measure_memory=True)
     finally:
         wine.stop()
 
@@ -481,6 +585,14 @@ def main():
                      ratio(statistics.median(ours.times), statistics.median(nsis.times))))
         rows.append((f"silent install {name}: minimum", f"{min(ours.times):.3f} s", f"{min(nsis.times):.3f} s",
                      ratio(min(ours.times), min(nsis.times))))
+        for what, pick in (("until the tree is gone", 1), ("until the program ended", 0)):
+            a = [t[pick] for t in ours.uninstall_times]
+            b = [t[pick] for t in nsis.uninstall_times]
+            rows.append((f"silent uninstall {name}, {what}: median", f"{statistics.median(a):.3f} s",
+                         f"{statistics.median(b):.3f} s", ratio(statistics.median(a), statistics.median(b))))
+            if pick == 1:
+                rows.append((f"silent uninstall {name}, {what}: minimum", f"{min(a):.3f} s", f"{min(b):.3f} s",
+                             ratio(min(a), min(b))))
         rows.append((f"peak private memory apart from the image, install {name}", mib(ours.memory.get("private", 0)),
                      mib(nsis.memory.get("private", 0)),
                      ratio(ours.memory.get("private", 0), nsis.memory.get("private", 0))))
@@ -499,7 +611,7 @@ def main():
 
     print()
     print(f"{'smoke run' if args.smoke else f'{runs} timed runs each'}, {os.cpu_count()} cores; "
-          "every installed tree checked byte for byte")
+          "every installed tree checked byte for byte, every uninstalled one gone")
     print()
     print("| figure | ours | NSIS | ratio |")
     print("|---|---|---|---|")

@@ -95,14 +95,14 @@ int main(int argc, char** argv) {
         Save(out / "language", "seed_" + tag, w.bytes());
       }
 
-      BuildResult built = BuildInstaller(p, TinyEngine(4, true), "engine.exe", quiet);
-      std::optional<PeLayout> pe = ParsePe(built.installer, nullptr);
+      Bytes built = BuildInstaller(p, TinyEngine(4, true), "engine.exe", quiet).Installer();
+      std::optional<PeLayout> pe = ParsePe(built, nullptr);
       const PeSection* section = pe ? pe->Find(kPackageSectionName) : nullptr;
       if (!section) {
         std::fprintf(stderr, "make_seeds: the built installer has no package section\n");
         return 1;
       }
-      auto begin = built.installer.begin() + long(section->rawPointer);
+      auto begin = built.begin() + long(section->rawPointer);
       Save(out / "header", "seed_" + tag, Bytes(begin, begin + long(section->rawSize)));
 
       // The archive target's input: flags, key, the file count and sizes,
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
       w.Raw(key, 8);
       w.U8(uint8_t(archive.fileSizes.size()));
       for (uint32_t size : archive.fileSizes) w.U32(size);
-      w.Raw(archive.bytes);
+      w.Raw(archive.Joined());
       Save(out / "archive", "seed_" + tag, w.bytes());
     }
   }

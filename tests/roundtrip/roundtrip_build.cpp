@@ -239,7 +239,7 @@ Installer BuildWithPsbuild(const Project& in) {
   Progress quiet(false);
   try {
     BuildResult r = BuildInstaller(p, engine, "engine.exe", quiet);
-    out.bytes = std::move(r.installer);
+    out.bytes = r.Installer();
     out.blocks = r.blocks;
     out.settingsBlock = WriteSettings(p);
   } catch (const BuildError& e) {
@@ -272,7 +272,7 @@ Installer BuildFromProjectText(const std::string& text) {
     out.productFlags = p.settings.productFlags;
     out.productFlags2 = p.productFlags2;
     BuildResult r = BuildInstaller(p, TinyEngine(), "engine.exe", quiet);
-    out.bytes = std::move(r.installer);
+    out.bytes = r.Installer();
     out.blocks = r.blocks;
   } catch (const BuildError& e) {
     out.error = e.what();

@@ -134,7 +134,9 @@ TEST(Cli, ProjectMistakeIsOneSentenceAndExitCode1) {
   d.Write("files/a.txt", "alpha");
   d.Write("p.toml", "[product]\nname = \"Tool\"\n[[files]]\nsource = \"files/a.txt\"\n");
   std::string before = "[product]\nname = \"Tool\"\n[[files]]\nsource = \"files/a.txt\"\n";
-  for (const std::string& out : {dir + "/p.toml", dir + "/files/a.txt", dir + "/engine.exe", dir + "/files"}) {
+  // Also by another spelling of its path.
+  for (const std::string& out : {dir + "/p.toml", dir + "/files/a.txt", dir + "/engine.exe", dir + "/files",
+                                 dir + "/files/../files/./a.txt"}) {
     Outcome o = Psbuild("build " + dir + "/p.toml -o " + out + " --engine " + dir + "/engine.exe");
     EXPECT_EQ(o.code, 1) << out << ": " << o.out;
     EXPECT_NE(o.out.find("psbuild: -o " + out + ": is "), std::string::npos) << o.out;
@@ -232,7 +234,7 @@ TEST(Cli, ExtractCountsSkippedFiles) {
                               "p.toml", d.path(), LoadOptions{});
   p.files[1].name = "..\\escape.txt";
   Progress quiet(false);
-  d.WriteBytes("setup.exe", BuildInstaller(p, TinyEngine(), "engine.exe", quiet).installer);
+  d.WriteBytes("setup.exe", BuildInstaller(p, TinyEngine(), "engine.exe", quiet).Installer());
   std::string dir = d.path().string();
   Outcome x = Psbuild("extract " + dir + "/setup.exe " + dir + "/out");
   EXPECT_EQ(x.code, 1) << x.out;

@@ -69,7 +69,7 @@ date = 2024-03-04
 Built BuildFrom(const ScratchDir& d, const std::string& extra, const Bytes& engine = TinyEngine()) {
   Progress quiet(false);
   Built b{LoadProjectText(std::string(kProject) + extra, "p.toml", d.path(), LoadOptions{}), {}};
-  b.installer = BuildInstaller(b.project, engine, "engine.exe", quiet).installer;
+  b.installer = BuildInstaller(b.project, engine, "engine.exe", quiet).Installer();
   return b;
 }
 
@@ -124,7 +124,7 @@ TEST(Package, DatesFromSourcesAreClampedToSourceDateEpoch) {
     o.sourceDateEpoch = 1700000000;
     Progress quiet(false);
     Project p = LoadProjectText("[product]\nname = \"T\"\n[[files]]\nsource = \"f.txt\"\n", "p.toml", d.path(), o);
-    return BuildInstaller(p, TinyEngine(), "engine.exe", quiet).installer;
+    return BuildInstaller(p, TinyEngine(), "engine.exe", quiet).Installer();
   };
   Bytes first = build();
   d.Write("f.txt", "x");  // touched again: a newer date, same content
@@ -254,7 +254,7 @@ TEST(Package, WhatIsNoInstallerIsToldApart) {
   // there: the files before it were handed over, none after it.
   b.project.files[2].kind = 2;
   Progress quiet(false);
-  Bytes odd = BuildInstaller(b.project, TinyEngine(), "engine.exe", quiet).installer;
+  Bytes odd = BuildInstaller(b.project, TinyEngine(), "engine.exe", quiet).Installer();
   c = ReadInstaller(odd, false);
   EXPECT_EQ(c.code, kCorruptFileKind) << VerdictText(c);
   EXPECT_EQ(c.files.size(), 2u);
@@ -310,6 +310,131 @@ TEST(Package, RecordLengthsNeverStraddleBlocks) {
   }
 }
 
+// A file's checksum ends its record and may fall into the next block, in
+// part or whole, after data that other cores read: every position of it
+// around a block's end, for every length of the file mod 4.
+TEST(Package, ChecksumsAtBlockEndsReadBack) {
+  ScratchDir d;
+  for (const char* build : {"", "compression = false\n", "blowfish = true\n"}) {
+    for (size_t size = 4096 - 70; size <= 4096 - 40; ++size) {
+      std::string data;
+      for (size_t i = 0; i < size; ++i) data += char(0x80 + i * 31 % 127);
+      d.Write("f.bin", data);
+      d.Write("g.bin", data.substr(0, size / 3));
+      Progress quiet(false);
+      Project p = LoadProjectText(std::string("[product]\nname = \"T\"\n[build]\nblock_size = 4096\n") + build +
+                                      "[[files]]\nsource = \"f.bin\"\n[[files]]\nsource = \"g.bin\"\n",
+                                  "p.toml", d.path(), LoadOptions{});
+      InstallerContents c = ReadInstaller(BuildInstaller(p, TinyEngine(), "engine.exe", quiet).Installer(), true);
+      ASSERT_TRUE(c.Accepted()) << VerdictText(c) << ", " << size << " bytes, " << build;
+      ASSERT_EQ(c.files.size(), 2u);
+      EXPECT_EQ(c.files[0].data, Bytes(data.begin(), data.end())) << size;
+      EXPECT_EQ(c.files[1].data.size(), size / 3) << size;
+    }
+  }
+}
+
+// The address space the 32-bit engine needs: the mapped installer (with the
+// archive at the end only the part before it), the copy that the uninstaller
+// image is made from, and the largest file.
+TEST(Package, EngineSpaceCountsWhatTheEngineHolds) {
+  const uint64_t M = 1 << 20;
+  const struct {
+    uint64_t sectionEnd, sectionRaw, fileSize;
+    bool uninstallerImage;
+    uint64_t image, copy;
+  } cases[] = {
+      {1500 * M, 1499 * M, 1500 * M, false, 1500 * M, 0},          // archive in the section
+      {1500 * M, 1499 * M, 1500 * M, true, 1500 * M, 1 * M},       // the copy is the engine alone
+      {2 * M, 1 * M, 1900 * M, false, 2 * M, 0},                   // archive at the end: not mapped
+      {2 * M, 1 * M, 1900 * M, true, 2 * M, 1899 * M},             // ... but read whole for the copy
+  };
+  for (const auto& c : cases) {
+    EngineSpace s = EngineSpaceFor(c.sectionEnd, c.sectionRaw, c.fileSize, c.uninstallerImage, 64 * M);
+    EXPECT_EQ(s.image, c.image) << c.fileSize / M << " " << c.uninstallerImage;
+    EXPECT_EQ(s.copy, c.copy) << c.fileSize / M << " " << c.uninstallerImage;
+    EXPECT_EQ(s.Total(), c.image + c.copy + 64 * M);
+  }
+  Project p;
+  p.file = "p.toml";
+  EngineSpace limit;
+  limit.image = 1700 * M;
+  limit.largest = 50 * M;
+  CheckEngineSpace(p, limit);  // exactly 1,750 MiB is accepted
+  limit.largest += 1;
+  for (bool atEnd : {false, true}) {
+    p.build.archiveAtEnd = atEnd;
+    try {
+      CheckEngineSpace(p, limit);
+      ADD_FAILURE() << "accepted one byte more than 1,750 MiB";
+    } catch (const BuildError& e) {
+      std::string m = e.what();
+      EXPECT_NE(m.find("would hold 1751 MiB at once"), std::string::npos) << m;
+      EXPECT_NE(m.find("image 1700 MiB, its largest file 51 MiB"), std::string::npos) << m;
+      // Moving the archive out of the image is offered when it would help.
+      EXPECT_EQ(m.find("archive_at_end") != std::string::npos, !atEnd) << m;
+    }
+  }
+}
+
+Bytes Random(size_t n, uint32_t seed) {
+  Bytes b(n);
+  uint64_t x = seed;
+  for (uint8_t& c : b) c = uint8_t((x = x * 6364136223846793005ull + 1442695040888963407ull) >> 56);
+  return b;
+}
+
+// Deflate is skipped only where it could not gain: what has text in any
+// part, or repeats within deflate's window, is deflated.
+TEST(Package, OnlyIncompressibleDataIsStored) {
+  const size_t K = 1024;
+  Bytes text(1500);  // letters and spaces, without repeats
+  uint32_t x = 7;
+  for (uint8_t& c : text) c = uint8_t(" etaoinsh"[(x = x * 1103515245u + 12345u) >> 16 & 7]);
+  auto with = [](Bytes b, size_t at, const Bytes& part) {
+    std::copy(part.begin(), part.end(), b.begin() + long(at));
+    return b;
+  };
+  auto repeated = [](Bytes b, size_t from, size_t to, size_t n) {
+    for (size_t i = 0; i < 40; ++i) std::copy_n(b.begin() + long(from + i * 7000), n, b.begin() + long(to + i * 7000));
+    return b;
+  };
+  const Bytes noise = Random(1024 * K, 1);
+  const struct {
+    const char* what;
+    Bytes data;
+    bool stored;
+  } cases[] = {
+      {"random", noise, true},
+      {"random, not a multiple of 64 KiB", Random(100 * K + 3, 2), true},
+      {"shorter than 64 KiB", Random(60 * K, 3), false},
+      {"1,500 bytes of text in the middle", with(noise, 500 * K, text), false},
+      {"zeros in the last KiB", with(noise, noise.size() - 1000, Bytes(1000, 0)), false},
+      {"runs of 40 bytes repeated 20 KiB on", repeated(noise, 1000, 21000, 40), false},
+      {"the same runs 40 KiB on, beyond the window", repeated(noise, 1000, 41000, 40), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GainsNothingFromDeflate(c.data.data(), c.data.size()), c.stored) << c.what;
+    if (!c.stored) continue;
+    // What is stored is no longer than deflate makes it.
+    EXPECT_LE(Deflate(c.data.data(), c.data.size(), 0).size(), Deflate(c.data.data(), c.data.size(), 9).size()) << c.what;
+  }
+
+  // A package of random data: stored blocks that read back.
+  ScratchDir d;
+  d.WriteBytes("r.bin", Random(3 * 1024 * K + 5, 4));
+  d.Write("t.txt", std::string(kProject));
+  Progress quiet(false);
+  Project p = LoadProjectText("[product]\nname = \"T\"\n[[files]]\nsource = \"*\"\n", "p.toml", d.path(), LoadOptions{});
+  BuildResult r = BuildInstaller(p, TinyEngine(), "engine.exe", quiet);
+  EXPECT_LT(r.archiveBytes, 3 * 1024 * K + 5 + 2000);
+  InstallerContents c = ReadInstaller(r.Installer(), true);
+  ASSERT_TRUE(c.Accepted()) << VerdictText(c);
+  ASSERT_EQ(c.files.size(), 2u);
+  EXPECT_EQ(c.files[0].data, Random(3 * 1024 * K + 5, 4));
+  EXPECT_EQ(std::string(c.files[1].data.begin(), c.files[1].data.end()), kProject);
+}
+
 TEST(Package, PaddedSettingsStreamsInflateToTheirData) {
   Bytes data(5000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 13);
@@ -330,7 +455,7 @@ TEST(Package, RealEngineTakesTheSamplePackage) {
   if (!fs::exists(engine)) GTEST_SKIP() << "no engine at " << engine << " (the Windows part is not built yet)";
   Progress quiet(false);
   Project p = LoadProject(fs::path(PS_EXAMPLES_DIR) / "hello" / "hello.toml", LoadOptions{});
-  Bytes installer = BuildInstaller(p, ReadFileBytes(engine), engine.u8string(), quiet).installer;
+  Bytes installer = BuildInstaller(p, ReadFileBytes(engine), engine.u8string(), quiet).Installer();
   ExpectValidPe(installer);
   InstallerContents c = ReadInstaller(installer, false);
   EXPECT_TRUE(c.Accepted()) << VerdictText(c);
