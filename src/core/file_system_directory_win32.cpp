@@ -58,6 +58,9 @@ bool MakeDirectoryW(const wchar16* path) {
     SetLastError(ERROR_DIRECTORY);
     return false;
   }
+  // A folder made now exists: the usual case needs one request, not the
+  // checks before and after it.
+  if (CreateDirectoryW(reinterpret_cast<const wchar_t*>(path), nullptr)) return true;
   if (DirectoryExistsW(path)) return true;
   String parent;
   parent.AssignW(path);

@@ -61,15 +61,38 @@ String FolderOfKind(SetupState& state, KindFolder folder, FileRulesSystem& syste
   return String();
 }
 
-// The form in which two folders are compared.
-String ComparableFolder(const String& path, FileRulesSystem& system) {
+// The form in which two folders are compared: trimmed, in the long form when
+// `system` is given, without a trailing backslash, UTF-16.
+String ComparableFolder(const String& path, FileRulesSystem* system) {
   String p = path;
   p.Trim();
-  p = system.LongPath(p);
+  if (system) p = system->LongPath(p);
   if (p.EndsWith("\\")) p.SetLength(p.Length() - 1);
   String wide;
   if (!PathToWide(p.Text(), wide)) wide.Clear();
   return wide;
+}
+
+bool SameText(const String& a, const String& b) { return a.LengthW() == b.LengthW() && a.EqualsIW(b.TextW()); }
+
+// True when `inner` names a folder below `outer` by its text alone, each
+// further part a name (not empty, not dots). The long form keeps the number
+// of parts, so the two are never the same folder: no need to ask the system.
+bool BelowByText(const String& inner, const String& outer) {
+  const int32_t n = outer.LengthW();
+  if (n == 0 || inner.LengthW() <= n + 1 || inner.AtW(n) != '\\' || !inner.StartsWithW(outer.TextW(), true, n))
+    return false;
+  bool named = false;
+  for (int32_t i = n + 1; i <= inner.LengthW(); i++) {
+    const wchar16 c = i < inner.LengthW() ? inner.AtW(i) : wchar16('\\');
+    if (c == '\\') {
+      if (!named) return false;
+      named = false;
+    } else if (c != '.' && c != ' ') {
+      named = true;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -81,9 +104,12 @@ String NameOfFile(const String& path) {
 }
 
 bool IsSameFolder(const String& a, const String& b, FileRulesSystem& system) {
-  String wa = ComparableFolder(a, system);
-  String wb = ComparableFolder(b, system);
-  return wa.LengthW() == wb.LengthW() && wa.EqualsIW(wb.TextW());
+  // The texts answer most comparisons (a folder of the walk against the
+  // installation folder) without the system's walk through every part.
+  const String ta = ComparableFolder(a, nullptr), tb = ComparableFolder(b, nullptr);
+  if (SameText(ta, tb)) return true;
+  if (BelowByText(ta, tb) || BelowByText(tb, ta)) return false;
+  return SameText(ComparableFolder(a, &system), ComparableFolder(b, &system));
 }
 
 bool BuildFileTarget(SetupState& state, const FileRecord& record, FileRulesSystem& system, FileTarget& target) {

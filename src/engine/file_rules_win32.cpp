@@ -89,7 +89,7 @@ class WindowsFileRules : public FileRulesSystem {
 
   WriteResult Write(SetupState& state, const String& path, const FileRecord& record, bool existedBefore) override {
     // A long write shows its own file's name while it lasts.
-    if (record.size >= kLongWrite) ShowPendingProgressText();
+    if (record.size >= kLongWrite) ShowPendingProgress();
     return WriteInstalledFile(state, path.Text(), record.data, record.size, record.date,
                               CurrentInstallLog().failureSummary, record.attributes, existedBefore);
   }

@@ -10,18 +10,20 @@ class CompletionNotice;
 [[noreturn]] void RunInstallation(InstallerPages& pages, CompletionNotice& notice);
 
 // ---- Progress: dropped without a progress window, except the pumping. A
-// position the bar has already is not sent again.
+// position the bar has already is not sent again; a new one reaches the bar
+// when the window is next shown what changed (ShowPendingProgress).
 void SetProgressPosition(SetupState& state, int position);
 // A message number as the text; starts the stage timer.
 void SetProgressMessage(SetupState& state, int message);
 // A path or other text as it stands (8-bit, bar form allowed).
 void SetProgressText(SetupState& state, const String& text);
-// The same at the next round of messages (PumpMessages), the moment the
-// window can paint it: for texts that come by often, such as each file's.
+// The same when the window is next shown what changed: for texts that come
+// by often, such as each file's.
 void SetProgressTextSoon(SetupState& state, const String& text);
-// The text SetProgressTextSoon left waiting, now: before work that keeps
-// messages waiting (a long write, a message box).
-void ShowPendingProgressText();
+// The position and the text that wait, now. PumpMessages starts with it;
+// PumpMessagesWhenDue shows them at most every tenth of a second. Also before
+// work that keeps messages waiting (a long write, a message box).
+void ShowPendingProgress();
 void StartStage(SetupState& state);
 // Waits until stageMinimumTime has passed since the stage began, pumping
 // messages; only starts the stage when none began. Not in automatic mode.

@@ -16,10 +16,16 @@ const int kProgressDetail = 1011;
 // trip to the window system each time. The window stays answering when the
 // queue is emptied this often.
 const DWORD kPumpInterval = 20;
+// What the walk shows, the bar and the record's text, reaches the window this
+// often: each change repaints a control, and a walk of small files would pay
+// hundreds of repaints a second for a picture nobody can follow.
+const DWORD kShowInterval = 100;
 
 DWORD gLastPump = 0;
-HWND gPositionWindow = nullptr;  // the bar that was last given gPosition
+DWORD gLastShown = 0;
+HWND gPositionWindow = nullptr;  // the window whose bar was last given gPosition
 int gPosition = -1;
+HWND gPendingBar = nullptr;      // the bar that is still to be given gPosition
 
 // The progress window's controls, asked for once per window: finding a
 // dialog item costs a trip to the window system on every call.
@@ -27,9 +33,9 @@ HWND gControlsOf = nullptr;
 HWND gBar = nullptr;
 HWND gDetail = nullptr;
 
-// A record's text waits for the next round of messages, when the window can
-// paint it: setting a text costs trips to the window system, and a walk of
-// small files would pay them for texts nobody sees.
+// A record's text, like a new position, waits until the window is next shown
+// what changed: setting a text costs trips to the window system, and a walk
+// of small files would pay them for texts nobody sees.
 HWND gPendingDetail = nullptr;
 String gPendingText;
 
@@ -65,6 +71,18 @@ String WideProgressText(const String& text) {
   return textW;
 }
 
+bool DispatchMessages() {
+  gLastPump = GetTickCount();
+  bool ending = false;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT || msg.message == WM_DESTROY) ending = true;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return ending;
+}
+
 void EnableShutdownPrivilege() {
   HANDLE token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return;
@@ -88,23 +106,21 @@ RestartFunction gRestart = RestartForReal;
 
 }  // namespace
 
-void ShowPendingProgressText() {
-  if (!gPendingDetail) return;
-  SetWindowTextW(gPendingDetail, reinterpret_cast<const wchar_t*>(gPendingText.TextW()));
-  gPendingDetail = nullptr;
+void ShowPendingProgress() {
+  gLastShown = GetTickCount();
+  if (gPendingBar) {
+    SendMessageW(gPendingBar, PBM_SETPOS, gPosition, 0);
+    gPendingBar = nullptr;
+  }
+  if (gPendingDetail) {
+    SetWindowTextW(gPendingDetail, reinterpret_cast<const wchar_t*>(gPendingText.TextW()));
+    gPendingDetail = nullptr;
+  }
 }
 
 bool PumpMessages() {
-  ShowPendingProgressText();
-  gLastPump = GetTickCount();
-  bool ending = false;
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT || msg.message == WM_DESTROY) ending = true;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return ending;
+  ShowPendingProgress();
+  return DispatchMessages();
 }
 
 void PumpMessagesFor(uint32_t milliseconds) {
@@ -116,14 +132,17 @@ void PumpMessagesFor(uint32_t milliseconds) {
 }
 
 void PumpMessagesWhenDue() {
-  if (GetTickCount() - gLastPump >= kPumpInterval) PumpMessages();
+  const DWORD now = GetTickCount();
+  if (now - gLastPump < kPumpInterval) return;
+  if (now - gLastShown >= kShowInterval) ShowPendingProgress();
+  DispatchMessages();
 }
 
 void SetProgressPosition(SetupState& state, int position) {
   HWND window = ProgressWindow(state);
   if (window && (window != gPositionWindow || position != gPosition)) {
     FindControls(window);
-    PostMessageW(gBar, PBM_SETPOS, position, 0);
+    gPendingBar = gBar;
     gPositionWindow = window;
     gPosition = position;
   }

@@ -168,7 +168,7 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
 
 int Show(const SetupState& state, const String& textW, const String& captionW, UINT style, HWND owner = nullptr) {
   // The window behind the box shows what it is about.
-  ShowPendingProgressText();
+  ShowPendingProgress();
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   const String& caption = captionW.IsEmpty() ? state.engineTitleWide : captionW;
   if (!gBoxHook) gBoxHook = SetWindowsHookExW(WH_CBT, BoxHook, nullptr, GetCurrentThreadId());

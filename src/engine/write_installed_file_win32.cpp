@@ -26,11 +26,21 @@ bool FileTimeOf(const PackageFileDate& d, uint64_t& time) {
   return true;
 }
 
+// A file that is not there yet is made as a new one; only an existing file is
+// replaced (CREATE_ALWAYS). Replacing truncates, and under Wine a Linux file
+// system then writes a truncated file out as it is closed, which costs a
+// small file about as much again as its writing.
+bool OpenForWriting(DiskFile& file, const char* path) {
+  if (file.Open(path, kCreateNew) == kFileOk) return true;
+  const DWORD error = GetLastError();
+  return (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && file.Open(path, kModeWriteNew) == kFileOk;
+}
+
 // The times are set through the handle that wrote the file: opening it a
 // second time costs as much again as the writing of a small file.
 bool WriteOnce(const char* path, const uint8_t* data, int64_t size, const PackageFileDate& date) {
   DiskFile file;
-  if (file.Open(path, kModeWriteNew) != kFileOk) return false;
+  if (!OpenForWriting(file, path)) return false;
   bool ok = size == 0 || file.Write(data, int32_t(size));
   DWORD error = GetLastError();
   uint64_t time;

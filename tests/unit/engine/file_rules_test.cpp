@@ -37,6 +37,7 @@ class FakeMachine : public FileRulesSystem {
  public:
   std::map<std::string, FakeFile> files;
   std::map<std::string, std::string> longForms;
+  std::vector<std::string> askedLong;
   std::set<std::string> unmakeable;
   std::vector<std::string> madeFolders;
   struct Written {
@@ -61,6 +62,7 @@ class FakeMachine : public FileRulesSystem {
     return true;
   }
   String LongPath(const String& path) override {
+    askedLong.push_back(Std(path));
     auto f = longForms.find(Std(path));
     return f == longForms.end() ? path : String(f->second.c_str());
   }
@@ -357,6 +359,38 @@ TEST(FileRecords, InstallationFolderItselfIsNeitherMadeNorRecorded) {
   in.Install(Record(0, "a.txt", 0, "C:\\PROGRA~1\\"));
   EXPECT_TRUE(in.machine.madeFolders.empty());
   EXPECT_EQ((std::vector<std::string>{"0:C:\\PROGRA~1\\a.txt"}), in.Items());
+}
+
+// Two folders are compared in their long forms; the texts alone answer when
+// they are the same or one lies below the other by named parts, and the
+// system's walk through every part is then not needed.
+TEST(FileTargets, SameFolderByTextOrByTheSystem) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::map<std::string, std::string> longForms;
+    bool same;
+    bool asksSystem;
+  } const cases[] = {
+      {"C:\\Prog\\", " c:\\prog", {}, true, false},
+      {"C:\\Prog\\Docs", "C:\\Prog", {}, false, false},
+      {"C:\\Prog", "C:\\Prog\\Docs\\Sub\\", {}, false, false},
+      {"C:\\Progs", "C:\\Prog", {}, false, true},
+      {"C:\\Prog\\.", "C:\\Prog", {{"C:\\Prog\\.", "C:\\Prog"}}, true, true},
+      {"C:\\Prog\\\\", "C:\\Prog", {{"C:\\Prog\\\\", "C:\\Prog\\"}}, true, true},
+      {"C:\\PROGRA~1\\App", "C:\\Program Files\\App", {{"C:\\PROGRA~1\\App", "C:\\Program Files\\App"}}, true, true},
+      {"C:\\PROGRA~1\\App\\Sub",
+       "C:\\Program Files\\App",
+       {{"C:\\PROGRA~1\\App\\Sub", "C:\\Program Files\\App\\Sub"}},
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    FakeMachine machine;
+    machine.longForms = c.longForms;
+    EXPECT_EQ(c.same, IsSameFolder(c.a, c.b, machine)) << c.a << " / " << c.b;
+    EXPECT_EQ(c.asksSystem, !machine.askedLong.empty()) << c.a << " / " << c.b;
+  }
 }
 
 TEST(FileRecords, FoldersAreRecordedByKindAndKeepFlag) {

@@ -1,6 +1,7 @@
 // The progress window as the file walk drives it: positions sent only when
-// they change, yet every bar ends at the last position it was given, and the
-// queue still emptied while the walk runs.
+// they change, yet every bar ends at the last position it was given, what
+// waits is shown before work that keeps messages waiting, and the queue
+// still emptied while the walk runs.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -50,6 +51,21 @@ TEST(Progress, EveryBarEndsAtItsLastPosition) {
   wchar_t text[64] = {};
   GetDlgItemTextW(second.window, kDetail, text, 64);
   EXPECT_STREQ(L"C:\\Prog\\a.txt", text);
+}
+
+TEST(Progress, WhatWaitsIsShownBeforeWorkThatKeepsMessagesWaiting) {
+  InitCommonControls();
+  SetupState st;
+  ProgressWindow w;
+  st.progressWindow = w.window;
+  PumpMessages();
+  SetProgressPosition(st, 40);
+  SetProgressTextSoon(st, "C:\\Prog\\big.bin");
+  ShowPendingProgress();
+  EXPECT_EQ(40, w.Position());
+  wchar_t text[64] = {};
+  GetDlgItemTextW(w.window, kDetail, text, 64);
+  EXPECT_STREQ(L"C:\\Prog\\big.bin", text);
 }
 
 TEST(Progress, QueueIsEmptiedWhileTheWalkReports) {
