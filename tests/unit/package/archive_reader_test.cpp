@@ -96,23 +96,33 @@ struct Archive {
   }
 };
 
-// Helpers that run the unpacking of the next block at once, or only when
-// the walk waits for it: the results must not depend on when it runs.
+// Helpers that run the unpacking of the blocks ahead at once, or only when
+// the walk waits for them, on one lane or on several: the results must not
+// depend on when the jobs run.
 struct AtOnce : BlockHelper {
-  void Start(void (*job)(void*), void* context) override { job(context); }
-  void Wait() override {}
+  void Start(int, void (*job)(void*), void* context) override { job(context); }
+  void Wait(int) override {}
 };
 struct WhenWaited : BlockHelper {
-  void (*job)(void*) = nullptr;
-  void* context = nullptr;
+  explicit WhenWaited(int lanes = 1) : lanes(lanes), job(lanes), context(lanes) {}
+  int lanes;
+  std::vector<void (*)(void*)> job;
+  std::vector<void*> context;
   int jobs = 0;
-  void Start(void (*j)(void*), void* c) override {
-    EXPECT_EQ(job, nullptr) << "a job started before the last was waited for";
-    job = j, context = c;
+  int Lanes() override { return lanes; }
+  void Start(int lane, void (*j)(void*), void* c) override {
+    EXPECT_TRUE(lane >= 0 && lane < lanes) << "lane " << lane;
+    EXPECT_EQ(job[lane], nullptr) << "a job started before the last was waited for";
+    job[lane] = j, context[lane] = c;
   }
-  void Wait() override {
-    if (job) job(context), ++jobs;
-    job = nullptr;
+  void Wait(int lane) override {
+    if (job[lane]) job[lane](context[lane]), ++jobs;
+    job[lane] = nullptr;
+  }
+  bool Idle() const {
+    for (auto j : job)
+      if (j) return false;
+    return true;
   }
 };
 
@@ -253,7 +263,7 @@ TEST(ExtractFiles, TheHandlerCanStopTheWalk) {
     EXPECT_EQ(c.names.size(), 1u);
   }
   // The walk waited for the block it had started before it returned.
-  EXPECT_EQ(whenWaited.job, nullptr);
+  EXPECT_TRUE(whenWaited.Idle());
 }
 
 // zlib without working memory: the one way a block cannot be inflated.
