@@ -63,8 +63,9 @@ class InstallationSink : public ExtractionSink {
 };
 
 // Threads of their own that unpack the archive's next blocks while this one
-// writes files: one per processor beside this thread's, up to kUnpackLanes.
-// Without one (no thread could be made) its jobs run at once.
+// writes files: one per processor beside this thread's, at most three (a
+// fourth made the large install some 7% faster for another 1.5 MiB or so of
+// blocks held). Without one (no thread could be made) its jobs run at once.
 class UnpackThreads : public BlockHelper {
  public:
   int Lanes() override {
@@ -81,7 +82,7 @@ class UnpackThreads : public BlockHelper {
   void Wait(int lane) override { threads_[lane].Wait(); }
 
  private:
-  static const int kUnpackLanes = 4;
+  static const int kUnpackLanes = 3;
 
   class Thread {
    public:
