@@ -186,6 +186,7 @@ class BlockStream {
   int32_t used_ = 0;
   bool stopped_ = false;
 };
+
 const int64_t kMaxRecordLength = 0x7FFF0000;
 
 // A record body: in its block when it lies in one, else gathered in a
