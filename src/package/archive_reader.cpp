@@ -91,8 +91,10 @@ int Unpack(Block& out) {
   return 0;
 }
 
-// Most blocks unpacked at once, besides the one being consumed.
+// Most blocks unpacked at once, besides the one being consumed, and about
+// how many unpacked bytes they may hold together.
 const int kMaxLanes = 8;
+const int32_t kWindowBytes = 4 << 20;
 
 // The blocks in archive order. The walk consumes one; with a helper, the
 // blocks after it are unpacked meanwhile, one per lane of the helper. A
@@ -144,8 +146,11 @@ class BlockStream {
     position_ = b.end;
     // The window refills behind the walk: the blocks after are fetched here
     // and unpacked on the lanes, until a block's head fails or the archive
-    // ends.
-    while (ahead_ < lanes_ && !stopped_ && fetched_ < archive_.length) {
+    // ends. Blocks of the builder's usual size fill every lane; larger ones
+    // fewer, so that the window holds some kWindowBytes, at least one block.
+    int window = lanes_;
+    if (b.size > 0 && kWindowBytes / b.size < window) window = b.size < kWindowBytes ? kWindowBytes / b.size : 1;
+    while (ahead_ < window && !stopped_ && fetched_ < archive_.length) {
       int at = head_ + 1 + ahead_;
       Block& next = slots_[at > lanes_ ? at - lanes_ - 1 : at];
       ++ahead_;

@@ -368,6 +368,32 @@ TEST(ExtractFiles, ABrokenBlockFarAheadStopsTheWalkWhereItStands) {
   }
 }
 
+// Blocks larger than the builder's usual megabyte take fewer lanes: the
+// window holds some 4 MiB of unpacked blocks, however many lanes there are,
+// and at least one block however large.
+TEST(ExtractFiles, LargeBlocksNarrowTheWindow) {
+  File big;
+  big.name = "big.dat";
+  big.data = std::string(24 << 20, 'z');
+  struct Case {
+    size_t block;
+    int most;
+  } const cases[] = {{1 << 20, 4}, {2 << 20, 2}, {6 << 20, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    Archive a({big}, FlagMask(kFlagCompressedBlocks));
+    std::vector<size_t> cuts;
+    for (size_t at = c.block; at < big.data.size(); at += c.block) cuts.push_back(at);
+    a.Blocks(cuts);
+    WhenWaited eightLanes(8);
+    Collector col;
+    ASSERT_EQ(ExtractFiles(a.st, a.st.ProductFlags, a.bytes.data(), a.bytes.size(), col, &eightLanes), 0);
+    ASSERT_EQ(col.data.size(), 1u);
+    EXPECT_TRUE(col.data[0] == big.data);
+    EXPECT_EQ(eightLanes.mostWaiting, c.most);
+  }
+}
+
 // zlib without working memory: the one way a block cannot be inflated.
 TEST(ExtractFiles, BlockThatCannotBeInflatedIs60) {
   Archive a(ThreeFiles(), FlagMask(kFlagCompressedBlocks));
