@@ -5,8 +5,9 @@
 #include "package/file_date.h"
 #include "package/package_header.h"
 
-// One file of the archive, handed to the file rules. The texts and the data
-// point into the record's own buffer, valid during the call only.
+// One file of the archive, handed to the file rules. The data points into
+// the record's bytes (in its block, or gathered by the walk from several),
+// valid during the call only.
 struct FileRecord {
   int32_t index = 0;
   String name;
