@@ -160,7 +160,10 @@ class BlockStream {
         stopped_ = true;
         break;
       }
-      next.lane = int(started_++ % uint32_t(lanes_));
+      // The lanes take the blocks in turn: the one started `lanes_` blocks
+      // before on the same lane has been taken by the walk already.
+      next.lane = nextLane_;
+      nextLane_ = nextLane_ + 1 == lanes_ ? 0 : nextLane_ + 1;
       helper_->Start(next.lane, UnpackJob, &next);
     }
     return 0;
@@ -185,7 +188,7 @@ class BlockStream {
   Block* current_ = nullptr;
   int head_ = 0;
   int ahead_ = 0;  // slots after the head fetched, in order
-  uint32_t started_ = 0;
+  int nextLane_ = 0;
   size_t fetched_ = 0;  // where the first block not fetched starts
   size_t position_ = 0;
   int32_t used_ = 0;
