@@ -114,7 +114,11 @@ void String::Adopt(char* block, int32_t length, int32_t capacity) {
   Terminate();
 }
 
-void String::SetLength(int32_t n) {
+void String::SetLength(int32_t n) { Resize(n, true); }
+
+void String::SetLengthUncleared(int32_t n) { Resize(n, false); }
+
+void String::Resize(int32_t n, bool clear) {
   if (n <= 0) {
     Release(buffer_);
     buffer_ = nullptr;
@@ -130,7 +134,7 @@ void String::SetLength(int32_t n) {
     if (length_ > n) length_ = n;
   }
   // Bytes exposed by growing read as zero rather than as old heap contents.
-  if (n > length_) memset(buffer_ + length_, 0, n - length_);
+  if (clear && n > length_) memset(buffer_ + length_, 0, n - length_);
   length_ = n;
   Terminate();
 }

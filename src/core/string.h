@@ -84,6 +84,9 @@ class String {
   void EraseW(int32_t pos, int32_t count = kToEnd) { ReplaceRangeW(pos, count, nullptr, 0); }
   void Clear();  // keeps the buffer
   void SetLength(int32_t n);  // n <= 0 releases the buffer
+  // As SetLength, but bytes exposed by growing are left as they are: for a
+  // buffer whose bytes are written before any is read.
+  void SetLengthUncleared(int32_t n);
   void SetLengthW(int32_t units) { SetLength(Double(units)); }
   void ReplaceRange(int32_t pos, int32_t count, const char* bytes, int32_t length);
   void ReplaceRangeW(int32_t pos, int32_t count, const wchar16* text, int32_t units);
@@ -163,6 +166,7 @@ class String {
   void Adopt(char* block, int32_t length, int32_t capacity);
   void Terminate();
   void GrowFor(int32_t newLength);
+  void Resize(int32_t n, bool clear);
   void AssignOutside(const char* bytes, int32_t length);
 
   char* buffer_;

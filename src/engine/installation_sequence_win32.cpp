@@ -62,46 +62,70 @@ class InstallationSink : public ExtractionSink {
   SetupState& state_;
 };
 
-// A thread of its own that unpacks the archive's next block while this one
-// writes files. Without it (no thread could be made) the job runs at once.
-class UnpackThread : public BlockHelper {
+// Threads of their own that unpack the archive's next blocks while this one
+// writes files: one per processor beside this thread's, at most three (a
+// fourth made the large install some 7% faster for another 1.5 MiB or so of
+// blocks held). Without one (no thread could be made) its jobs run at once.
+class UnpackThreads : public BlockHelper {
  public:
-  void Start(void (*job)(void*), void* context) override {
-    job_ = job;
-    context_ = context;
-    if (!thread_) {
-      go_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-      done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-      if (go_ && done_) thread_ = StartWorkerThread(Run, this);
+  int Lanes() override {
+    if (!lanes_) {
+      SYSTEM_INFO info;
+      GetSystemInfo(&info);
+      lanes_ = int(info.dwNumberOfProcessors) - 1;
+      if (lanes_ > kUnpackLanes) lanes_ = kUnpackLanes;
+      if (lanes_ < 1) lanes_ = 1;
     }
-    if (!thread_) {
-      job(context);
-      return;
-    }
-    busy_ = true;
-    SetEvent(go_);
+    return lanes_;
   }
-  void Wait() override {
-    if (busy_) WaitForSingleObject(done_, INFINITE);
-    busy_ = false;
-  }
+  void Start(int lane, void (*job)(void*), void* context) override { threads_[lane].Start(job, context); }
+  void Wait(int lane) override { threads_[lane].Wait(); }
 
  private:
-  // Waits for jobs until the process ends.
-  static uint32_t Run(void* self) {
-    UnpackThread& t = *static_cast<UnpackThread*>(self);
-    for (;;) {
-      WaitForSingleObject(t.go_, INFINITE);
-      t.job_(t.context_);
-      SetEvent(t.done_);
-    }
-  }
+  static const int kUnpackLanes = 3;
 
-  void* thread_ = nullptr;  // a worker the crash filter knows
-  HANDLE go_ = nullptr, done_ = nullptr;
-  void (*job_)(void*) = nullptr;
-  void* context_ = nullptr;
-  bool busy_ = false;
+  class Thread {
+   public:
+    void Start(void (*job)(void*), void* context) {
+      job_ = job;
+      context_ = context;
+      if (!thread_) {
+        go_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        if (go_ && done_) thread_ = StartWorkerThread(Run, this);
+      }
+      if (!thread_) {
+        job(context);
+        return;
+      }
+      busy_ = true;
+      SetEvent(go_);
+    }
+    void Wait() {
+      if (busy_) WaitForSingleObject(done_, INFINITE);
+      busy_ = false;
+    }
+
+   private:
+    // Waits for jobs until the process ends.
+    static uint32_t Run(void* self) {
+      Thread& t = *static_cast<Thread*>(self);
+      for (;;) {
+        WaitForSingleObject(t.go_, INFINITE);
+        t.job_(t.context_);
+        SetEvent(t.done_);
+      }
+    }
+
+    void* thread_ = nullptr;  // a worker the crash filter knows
+    HANDLE go_ = nullptr, done_ = nullptr;
+    void (*job_)(void*) = nullptr;
+    void* context_ = nullptr;
+    bool busy_ = false;
+  };
+
+  Thread threads_[kUnpackLanes];
+  int lanes_ = 0;
 };
 
 // The pages of this run, for the log's summary page.
@@ -305,7 +329,7 @@ void InstallFiles(SetupState& st) {
     ReportCorruptPackage(st, kCorruptDeletionDate);
   SetProgressPosition(st, 27);
 
-  static UnpackThread unpacker;
+  static UnpackThreads unpacker;
   if (int code = ExtractFiles(st, st.ProductFlags, archive, sink, &unpacker)) ReportCorruptPackage(st, code);
   BroadcastFontChangeIfNeeded(st);
 }

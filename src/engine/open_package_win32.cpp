@@ -88,9 +88,10 @@ void CheckEngineImage(SetupState& state) {
 
 namespace {
 
-// The archive after the section, read where the walk needs it. The walk's
-// helper thread reads through here while this thread writes files: nothing
-// else reads the engine's file during the walk.
+// The archive after the section, read where the walk needs it. The walk
+// reads through here on this thread only, between the files it writes (its
+// lanes unpack what was read): nothing else reads the engine's file during
+// the walk.
 bool ReadArchiveAt(void* context, int64_t position, void* out, int32_t n) {
   SetupState& state = *static_cast<SetupState*>(context);
   int64_t at = int64_t(state.section.rawPosition) + state.archiveOffset + position;

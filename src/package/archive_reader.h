@@ -5,8 +5,9 @@
 #include "package/file_date.h"
 #include "package/package_header.h"
 
-// One file of the archive, handed to the file rules. The texts and the data
-// point into the record's own buffer, valid during the call only.
+// One file of the archive, handed to the file rules. The data points into
+// the record's bytes (in its block, or gathered by the walk from several),
+// valid during the call only.
 struct FileRecord {
   int32_t index = 0;
   String name;
@@ -38,15 +39,19 @@ class ExtractionSink {
   virtual int HandleFile(const FileRecord& record) = 0;
 };
 
-// Runs one job at a time on another thread. With one, the walk unpacks the
-// next block while the caller handles the current record.
+// Runs jobs on other threads, one at a time on each of its lanes. With
+// one, the walk unpacks the next block while the caller handles the current
+// record; with more, as many blocks after it at once.
 class BlockHelper {
  public:
   virtual ~BlockHelper() {}
-  // Runs job(context) elsewhere; the previous job has been waited for.
-  virtual void Start(void (*job)(void*), void* context) = 0;
-  // Returns once the job started last has finished.
-  virtual void Wait() = 0;
+  // How many jobs may run at once: 1 or more.
+  virtual int Lanes() { return 1; }
+  // Runs job(context) elsewhere on `lane`; its previous job has been
+  // waited for.
+  virtual void Start(int lane, void (*job)(void*), void* context) = 0;
+  // Returns once the job started last on `lane` has finished.
+  virtual void Wait(int lane) = 0;
 };
 
 // The archive's `length` bytes: in memory at `bytes`, or, when `bytes` is

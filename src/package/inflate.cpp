@@ -162,7 +162,7 @@ struct Output {
     if (size > limit) size = limit;
     if (size <= buffer.Length()) return false;
     int32_t used = int32_t(at - start);
-    buffer.SetLength(int32_t(size));
+    buffer.SetLengthUncleared(int32_t(size));
     start = reinterpret_cast<uint8_t*>(buffer.Data());
     at = start + used;
     end = start + size;
@@ -426,16 +426,17 @@ InflateMemory SetInflateMemory(InflateMemory memory) {
   return old;
 }
 
-bool InflatePackageData(const uint8_t* data, size_t size, String& out, int32_t limit) {
-  out.SetLength(0);
+bool InflatePackageDataInto(const uint8_t* data, size_t size, String& buffer, int32_t& produced, int32_t limit) {
+  produced = 0;
   Tables* tables = static_cast<Tables*>(gMemory.allocate(sizeof(Tables)));
   if (!tables) return false;
   int64_t reserve = int64_t(size) * 3 + 1024;
   if (reserve > limit) reserve = limit;
-  String buffer;
-  buffer.SetLength(int32_t(reserve));
+  // Only written bytes are ever read back: the reserve needs no clearing.
+  if (buffer.Length() < reserve) buffer.SetLengthUncleared(int32_t(reserve));
   uint8_t* start = reinterpret_cast<uint8_t*>(buffer.Data());
-  Output o = {buffer, limit, start, start, start + buffer.Length()};
+  int32_t room = buffer.Length() < limit ? buffer.Length() : limit;
+  Output o = {buffer, limit, start, start, start + room};
   bool ok = true;
   if (IsZlibHead(data, size)) {
     BitReader r = {data + 2, data + size, 0, 0, 0};
@@ -443,7 +444,18 @@ bool InflatePackageData(const uint8_t* data, size_t size, String& out, int32_t l
   }
   gMemory.release(tables);
   if (!ok) return false;
-  buffer.SetLength(int32_t(o.at - o.start));
+  produced = int32_t(o.at - o.start);
+  return true;
+}
+
+bool InflatePackageData(const uint8_t* data, size_t size, String& out, int32_t limit) {
+  String buffer;
+  int32_t produced;
+  if (!InflatePackageDataInto(data, size, buffer, produced, limit)) {
+    out.SetLength(0);
+    return false;
+  }
+  buffer.SetLength(produced);
   out = static_cast<String&&>(buffer);
   return true;
 }

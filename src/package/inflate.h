@@ -11,6 +11,13 @@
 // stream at all: empty.
 bool InflatePackageData(const uint8_t* data, size_t size, String& out, int32_t limit = 0x7FFFFFF0);
 
+// The same into `buffer` from its start, whose bytes are reused: its length
+// only grows (to the reserve, then by doubling), and the first `produced`
+// bytes are the stream's. A buffer kept from stream to stream is allocated
+// and touched once, not again for every stream.
+bool InflatePackageDataInto(const uint8_t* data, size_t size, String& buffer, int32_t& produced,
+                            int32_t limit = 0x7FFFFFF0);
+
 // Where the decoder's working memory (its tables, some 12 KB) comes from:
 // the engine's memory rules (a failure is reported, not fatal). Tests replace
 // it to see the failure codes that no package bytes can cause. Returns the

@@ -28,6 +28,22 @@ TEST(PackageChecksum, IgnoresAlignment) {
   EXPECT_EQ(PackageChecksum(shifted.data() + 1, 40), aligned);
 }
 
+// Words taken two at a time with an odd one and a tail left over: every
+// length up to a few words against the rule, word by word.
+TEST(PackageChecksum, EveryLengthAddsItsWordsAndTail) {
+  std::vector<uint8_t> bytes(23);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(0xF1 - i * 29);
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    uint32_t expected = 0x79E2BC9Du + uint32_t(n);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      expected += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+                  uint32_t(bytes[i + 3]) << 24;
+    for (; i < n; ++i) expected += uint32_t(int32_t(int8_t(bytes[i])));
+    EXPECT_EQ(PackageChecksum(bytes.data(), n), expected) << n;
+  }
+}
+
 TEST(Scramble, WordsThenTailBytesLowestFirst) {
   uint8_t data[] = {0, 0, 0, 0, 0, 0, 0};
   ScrambleXor(data, sizeof data, 0x44332211u);

@@ -95,6 +95,26 @@ TEST(StringStorage, SetLengthKeepsTheBlockUnlessItIsTooSmallOrMostlyIdle) {
   EXPECT_FALSE(s.HasBuffer());
 }
 
+// For buffers written before they are read: growing leaves the bytes as
+// they are, under the same block rule, and the content still ends in zeros.
+TEST(StringStorage, SetLengthUnclearedLeavesExposedBytesAndEndsInZeros) {
+  String s = Bytes(2000);
+  s.SetLengthUncleared(1500);
+  EXPECT_EQ(2040, s.Capacity());
+  EXPECT_EQ(0, s.Data()[1500]);
+  EXPECT_EQ(0, s.Data()[1501]);
+  s.SetLengthUncleared(1900);
+  EXPECT_EQ('x', s.Data()[1600]);  // not cleared, unlike SetLength
+  EXPECT_EQ(0, s.Data()[1900]);
+  s.SetLengthUncleared(5000);
+  EXPECT_EQ(5000, s.Length());
+  EXPECT_EQ('x', s.At(1499));
+  EXPECT_EQ(0, s.Data()[5000]);
+  EXPECT_EQ(0, s.Data()[5001]);
+  s.SetLengthUncleared(0);
+  EXPECT_FALSE(s.HasBuffer());
+}
+
 TEST(StringStorage, AssignFromOwnBuffer) {
   String s("hello world");
   const char* before = s.Text();

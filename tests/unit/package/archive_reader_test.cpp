@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "common/checksum.h"
 #include "package/inflate.h"
@@ -96,25 +99,57 @@ struct Archive {
   }
 };
 
-// Helpers that run the unpacking of the next block at once, or only when
-// the walk waits for it: the results must not depend on when it runs.
+// Helpers that run the unpacking of the blocks ahead at once, or only when
+// the walk waits for them, on one lane or on several: the results must not
+// depend on when the jobs run.
 struct AtOnce : BlockHelper {
-  void Start(void (*job)(void*), void* context) override { job(context); }
-  void Wait() override {}
+  void Start(int, void (*job)(void*), void* context) override { job(context); }
+  void Wait(int) override {}
 };
 struct WhenWaited : BlockHelper {
-  void (*job)(void*) = nullptr;
-  void* context = nullptr;
+  explicit WhenWaited(int lanes = 1) : lanes(lanes), job(lanes), context(lanes) {}
+  int lanes;
+  std::vector<void (*)(void*)> job;
+  std::vector<void*> context;
   int jobs = 0;
-  void Start(void (*j)(void*), void* c) override {
-    EXPECT_EQ(job, nullptr) << "a job started before the last was waited for";
-    job = j, context = c;
+  int mostWaiting = 0;  // jobs started and not yet waited for, at most
+  int Lanes() override { return lanes; }
+  void Start(int lane, void (*j)(void*), void* c) override {
+    EXPECT_TRUE(lane >= 0 && lane < lanes) << "lane " << lane;
+    EXPECT_EQ(job[lane], nullptr) << "a job started before the last was waited for";
+    job[lane] = j, context[lane] = c;
+    int waiting = 0;
+    for (auto w : job) waiting += w != nullptr;
+    if (waiting > mostWaiting) mostWaiting = waiting;
   }
-  void Wait() override {
-    if (job) job(context), ++jobs;
-    job = nullptr;
+  void Wait(int lane) override {
+    if (job[lane]) job[lane](context[lane]), ++jobs;
+    job[lane] = nullptr;
+  }
+  bool Idle() const {
+    for (auto j : job)
+      if (j) return false;
+    return true;
   }
 };
+
+// Real threads, one per lane, started for each job and joined when waited.
+struct Threads : BlockHelper {
+  explicit Threads(int lanes) : threads(lanes) {}
+  std::vector<std::thread> threads;
+  int Lanes() override { return int(threads.size()); }
+  void Start(int lane, void (*job)(void*), void* context) override {
+    EXPECT_FALSE(threads[lane].joinable()) << "a job started before the last was waited for";
+    threads[lane] = std::thread(job, context);
+  }
+  void Wait(int lane) override {
+    if (threads[lane].joinable()) threads[lane].join();
+  }
+};
+
+uint32_t LoadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 std::vector<File> ThreeFiles() {
   File a, b, c;
@@ -155,9 +190,9 @@ TEST(ExtractFiles, ARecordSpanningThreeBlocks) {
     // The second record's body is split across three blocks after its length.
     a.Blocks({firstLen + 4 + 10, firstLen + 4 + 2000});
     AtOnce atOnce;
-    WhenWaited whenWaited;
+    WhenWaited whenWaited, threeLanes(3);
     for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&atOnce),
-                                static_cast<BlockHelper*>(&whenWaited)}) {
+                                static_cast<BlockHelper*>(&whenWaited), static_cast<BlockHelper*>(&threeLanes)}) {
       Collector c;
       ASSERT_EQ(a.Run(c, helper), 0);
       EXPECT_EQ(c.names, (std::vector<std::string>{"a.txt", "sub\\b.msi", "empty.dat"}));
@@ -166,6 +201,7 @@ TEST(ExtractFiles, ARecordSpanningThreeBlocks) {
     }
     // Blocks two and three were unpacked ahead, in memory and through the reader.
     EXPECT_EQ(whenWaited.jobs, 4);
+    EXPECT_EQ(threeLanes.jobs, 4);
   }
 }
 
@@ -200,9 +236,9 @@ TEST(ExtractFiles, EveryBrokenRuleHasItsCode) {
       {100, [](Archive& a) { a.sizes[4] = 0xFF; a.sizes[5] = 0x0F; }},  // data runs past the record body
   };
   AtOnce atOnce;
-  WhenWaited whenWaited;
+  WhenWaited whenWaited, threeLanes(3);
   for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&atOnce),
-                              static_cast<BlockHelper*>(&whenWaited)}) {
+                              static_cast<BlockHelper*>(&whenWaited), static_cast<BlockHelper*>(&threeLanes)}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.code);
       Archive a(ThreeFiles());
@@ -224,10 +260,10 @@ TEST(ExtractFiles, ABlockUnpackedAheadCountsWhenNeeded) {
   Bytes junk = {0, 0, 0, 0, 0x9D, 0xBC, 0xE2, 0x79};  // a block of length 0
   Bytes broken = a.bytes;
   broken[broken.size() - 1] ^= 1;  // the second block's checksum fails
-  WhenWaited whenWaited;
+  WhenWaited whenWaited, threeLanes(3);
   AtOnce atOnce;
   for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&atOnce),
-                              static_cast<BlockHelper*>(&whenWaited)}) {
+                              static_cast<BlockHelper*>(&whenWaited), static_cast<BlockHelper*>(&threeLanes)}) {
     Archive extra = a;
     extra.st.fileSizes = extra.sizes.data();
     extra.bytes.insert(extra.bytes.end(), junk.begin(), junk.end());
@@ -245,15 +281,117 @@ TEST(ExtractFiles, ABlockUnpackedAheadCountsWhenNeeded) {
 TEST(ExtractFiles, TheHandlerCanStopTheWalk) {
   Archive a(ThreeFiles());
   a.Blocks({10, 20});
-  WhenWaited whenWaited;
-  for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&whenWaited)}) {
+  WhenWaited whenWaited, threeLanes(3);
+  for (BlockHelper* helper : {static_cast<BlockHelper*>(nullptr), static_cast<BlockHelper*>(&whenWaited),
+                              static_cast<BlockHelper*>(&threeLanes)}) {
     Collector c;
     c.failWith = kCorruptFileKind;
     EXPECT_EQ(a.Run(c, helper), kCorruptFileKind);
     EXPECT_EQ(c.names.size(), 1u);
   }
-  // The walk waited for the block it had started before it returned.
-  EXPECT_EQ(whenWaited.job, nullptr);
+  // The walk waited for the blocks it had started before it returned.
+  EXPECT_TRUE(whenWaited.Idle());
+  EXPECT_TRUE(threeLanes.Idle());
+}
+
+// Ten files of falling sizes in blocks of 500 stream bytes, so that most
+// records span blocks and the buffer that gathers them is reused shorter.
+// One block far into the archive is broken: with the window unpacking up to
+// three blocks ahead, the walk still hands over exactly the records that end
+// before that block, reports the block's own code, and handles nothing
+// after it.
+TEST(ExtractFiles, ABrokenBlockFarAheadStopsTheWalkWhereItStands) {
+  std::vector<File> files;
+  for (int i = 0; i < 10; ++i) {
+    File f;
+    f.name = "f" + std::to_string(i) + ".dat";
+    for (int k = 0; k < 1200 - 100 * i; ++k) f.data.push_back(char('a' + (k * 7 + i) % 26));
+    files.push_back(f);
+  }
+  Bytes stream = RecordStream(files);
+  std::vector<size_t> cuts, ends;
+  for (size_t at = 500; at < stream.size(); at += 500) cuts.push_back(at);
+  for (size_t at = 0; at < stream.size();) ends.push_back(at += 4 + LoadLE32(stream.data() + at));
+  const size_t brokenBlock = 10;
+  ASSERT_LT(brokenBlock, cuts.size());
+  // The records that end before the broken block begins.
+  size_t before = 0;
+  while (ends[before] <= cuts[brokenBlock - 1]) ++before;
+  ASSERT_GT(before, 2u);
+  ASSERT_LT(before, files.size());
+
+  struct Break {
+    const char* what;
+    int code;
+    void (*apply)(Bytes& block);
+  } const breaks[] = {
+      {"its checksum", kCorruptBlockChecksum, [](Bytes& b) { b[b.size() - 1] ^= 1; }},
+      {"a length of 0", kCorruptBlockTooShort, [](Bytes& b) { b[0] = b[1] = b[2] = b[3] = 0; }},
+      {"a length past the archive", kCorruptBlockTooLong, [](Bytes& b) { b[3] = 0x40; }},
+  };
+  struct Form {
+    bool compress, encipher;
+  } const forms[] = {{false, false}, {true, false}, {true, true}};
+  for (const Form& form : forms) {
+    for (const Break& br : breaks) {
+      SCOPED_TRACE(std::string(br.what) + (form.compress ? ", compressed" : "") + (form.encipher ? ", enciphered" : ""));
+      Archive a(files, form.compress ? FlagMask(kFlagCompressedBlocks) : 0, form.encipher);
+      a.Blocks(cuts);
+      // Find the broken block's bytes by walking the heads.
+      size_t at = 0;
+      for (size_t k = 0; k < brokenBlock; ++k) at += 8 + LoadLE32(a.bytes.data() + at);
+      size_t storedEnd = at + 8 + LoadLE32(a.bytes.data() + at);
+      Bytes block(a.bytes.begin() + long(at), a.bytes.begin() + long(storedEnd));
+      br.apply(block);
+      std::copy(block.begin(), block.end(), a.bytes.begin() + long(at));
+
+      AtOnce atOnce;
+      WhenWaited whenWaited, threeLanes(3);
+      Threads fourThreads(4);
+      Collector alone;
+      ASSERT_EQ(a.Run(alone), br.code);
+      ASSERT_EQ(alone.names.size(), before);
+      for (size_t i = 0; i < before; ++i) EXPECT_EQ(alone.data[i], files[i].data) << i;
+      for (BlockHelper* helper : {static_cast<BlockHelper*>(&atOnce), static_cast<BlockHelper*>(&whenWaited),
+                                  static_cast<BlockHelper*>(&threeLanes), static_cast<BlockHelper*>(&fourThreads)}) {
+        Collector c;
+        EXPECT_EQ(a.Run(c, helper), br.code);
+        EXPECT_EQ(c.names, alone.names);
+        EXPECT_EQ(c.data, alone.data);
+        EXPECT_EQ(c.positions, alone.positions);
+        EXPECT_EQ(c.texts, alone.texts);
+      }
+      // The window was used to its width, and nothing was left running.
+      EXPECT_EQ(threeLanes.mostWaiting, 3);
+      EXPECT_TRUE(threeLanes.Idle());
+    }
+  }
+}
+
+// Blocks larger than the builder's usual megabyte take fewer lanes: the
+// window holds some 4 MiB of unpacked blocks, however many lanes there are,
+// and at least one block however large.
+TEST(ExtractFiles, LargeBlocksNarrowTheWindow) {
+  File big;
+  big.name = "big.dat";
+  big.data = std::string(24 << 20, 'z');
+  struct Case {
+    size_t block;
+    int most;
+  } const cases[] = {{1 << 20, 4}, {2 << 20, 2}, {6 << 20, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    Archive a({big}, FlagMask(kFlagCompressedBlocks));
+    std::vector<size_t> cuts;
+    for (size_t at = c.block; at < big.data.size(); at += c.block) cuts.push_back(at);
+    a.Blocks(cuts);
+    WhenWaited eightLanes(8);
+    Collector col;
+    ASSERT_EQ(ExtractFiles(a.st, a.st.ProductFlags, a.bytes.data(), a.bytes.size(), col, &eightLanes), 0);
+    ASSERT_EQ(col.data.size(), 1u);
+    EXPECT_TRUE(col.data[0] == big.data);
+    EXPECT_EQ(eightLanes.mostWaiting, c.most);
+  }
 }
 
 // zlib without working memory: the one way a block cannot be inflated.

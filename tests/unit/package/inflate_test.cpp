@@ -134,6 +134,46 @@ TEST(Inflate, WholeStreamWhateverItsPiecesLineUpWith) {
   EXPECT_TRUE(Same(out, whole));
 }
 
+// One buffer for stream after stream, as the archive walk keeps it: each
+// gives exactly its own bytes, whether it is shorter than the buffer (which
+// keeps its length) or longer (which grows it), cut, or not zlib at all.
+TEST(Inflate, IntoAReusedBufferEachStreamGivesItsOwnBytes) {
+  Bytes long1 = Text(1 << 20), noise = Noise(3000), long2 = Text(3 << 20);
+  Bytes cut = Compress(long1, 9);
+  cut.resize(cut.size() / 2);
+  String expectedCut;
+  ASSERT_TRUE(InflatePackageData(cut.data(), cut.size(), expectedCut));
+  ASSERT_GT(expectedCut.Length(), 0);
+  const struct {
+    const char* what;
+    Bytes stream;
+    Bytes expected;
+  } streams[] = {
+      {"text, 1 MiB", Compress(long1, 6), long1},
+      {"noise, shorter", Compress(noise, 0), noise},
+      {"text, cut", cut, Bytes(expectedCut.Data(), expectedCut.Data() + expectedCut.Length())},
+      {"not zlib", Bytes{1, 2, 3}, Bytes()},
+      {"text, 3 MiB, longer", Compress(long2, 1), long2},
+      {"noise again", Compress(noise, 9), noise},
+  };
+  String buffer;
+  int32_t longest = 0;
+  for (const auto& c : streams) {
+    int32_t produced = -1;
+    ASSERT_TRUE(InflatePackageDataInto(c.stream.data(), c.stream.size(), buffer, produced)) << c.what;
+    ASSERT_EQ(int64_t(c.expected.size()), int64_t(produced)) << c.what;
+    EXPECT_TRUE(c.expected.empty() || memcmp(buffer.Data(), c.expected.data(), c.expected.size()) == 0) << c.what;
+    EXPECT_GE(buffer.Length(), longest) << c.what;
+    longest = buffer.Length();
+  }
+  // A limit below what the stream holds fails, as for a buffer of its own.
+  int32_t produced = -1;
+  Bytes packed = Compress(long1, 6);
+  EXPECT_FALSE(InflatePackageDataInto(packed.data(), packed.size(), buffer, produced, 1000));
+  String out;
+  EXPECT_FALSE(InflatePackageData(packed.data(), packed.size(), out, 1000));
+}
+
 // A cut stream still ends without an error and gives what its bytes hold,
 // a beginning of the whole, wherever the cut falls against the pieces; the
 // block's checksum is what refuses it.
