@@ -53,18 +53,20 @@ bool ScheduleDeleteAtRestart(const wchar16* path) { return gScheduleDelete(path)
 
 bool DeleteFilePathW(const wchar16* path, uint32_t flags) {
   if (flags & kDeleteAtRestart) return ScheduleDeleteAtRestart(path);
-  DWORD attributes = GetFileAttributesW(Win(path));
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    if ((flags & kDeleteMissingIsDeleted) && IsMissing(error)) return true;
-    if (IsMissing(error)) return false;
+  if (flags & kDeleteToRecycleBin) {
+    if (GetFileAttributesW(Win(path)) == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError()))
+      return flags & kDeleteMissingIsDeleted;
+    return MoveToRecycleBin(path);
   }
-  if (flags & kDeleteToRecycleBin) return MoveToRecycleBin(path);
-  if (!(flags & kDeleteKeepReadOnly) && attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(Win(path), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  // The deletion answers by itself whether the file is there; a read-only
+  // file is refused, and loses the attribute for a second try.
   if (DeleteFileW(Win(path))) return true;
   DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && !(flags & kDeleteKeepReadOnly) &&
+      ChangeFileAttributesW(path, 0, FILE_ATTRIBUTE_READONLY)) {
+    if (DeleteFileW(Win(path))) return true;
+    error = GetLastError();
+  }
   if ((flags & kDeleteMissingIsDeleted) && IsMissing(error)) return true;
   if ((flags & kDeleteAtRestartOnFailure) && !IsMissing(error)) return ScheduleDeleteAtRestart(path);
   SetLastError(error);

@@ -24,8 +24,7 @@ int DeleteEntry(void* context, const FileInfo& info) {
   String pathW = JoinPathW(folderW.TextW(), info.name.TextW());
   const wchar_t* path = reinterpret_cast<const wchar_t*>(pathW.TextW());
   if (!(info.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ChangeFileAttributesW(pathW.TextW(), 0, FILE_ATTRIBUTE_READONLY);
-    DeleteFileW(path);
+    DeleteFilePathW(pathW.TextW());  // a read-only file too
   } else if (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     RemoveDirectoryW(path);
   } else {

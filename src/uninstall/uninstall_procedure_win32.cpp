@@ -95,8 +95,8 @@ void LoadBackgroundPicture(SetupState& st, RegistryKey& key) {
 }
 
 void LoadUninstallIcons(SetupState& st) {
+  // Without the file neither load gives an icon, and the window's stay.
   String iconW = WidePath(JoinPath(st.uninstallDataDir.Text(), "uninstall.ico"));
-  if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(iconW.TextW())) == INVALID_FILE_ATTRIBUTES) return;
   for (int big = 0; big < 2; ++big) {
     HANDLE icon = LoadImageW(nullptr, reinterpret_cast<const wchar_t*>(iconW.TextW()), IMAGE_ICON,
                              GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON), GetSystemMetrics(big ? SM_CYICON : SM_CYSMICON),
@@ -142,14 +142,18 @@ void RemoveItems(SetupState& st, const Vector<SetupState::UninstallItem>& items,
       folders.Append(item.path);
       continue;
     }
-    SetProgressText(st, item.path);
+    // The item's text, like the bar, reaches the window when it is next
+    // shown what changed: a text for each of thousands of small files would
+    // cost the window system's round trips for pictures nobody can follow.
+    SetProgressTextSoon(st, item.path);
     SetProgressPosition(st, 11 + int(int64_t(81) * (i + 1) / items.Count()));
     String pathW = WidePath(item.path);
     if (pathW.EqualsIW(reinterpret_cast<const wchar16*>(self))) continue;
-    if (GetFileAttributesW(reinterpret_cast<const wchar_t*>(pathW.TextW())) == INVALID_FILE_ATTRIBUTES) continue;
+    // A file that is no longer there is nothing to do; the deletion itself
+    // tells, without a look at the file before it.
     if (DeleteFilePathW(pathW.TextW())) {
       AddToPathSetW(deleted, pathW.TextW());
-    } else {
+    } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
       AddFailureTexts(failedText, " ", item.path, "\r\n");
       RecordForUninstall(st, item.path, kUninstallFile);
     }

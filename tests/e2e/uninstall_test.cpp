@@ -345,7 +345,10 @@ TEST_F(Uninstall, ADamagedRecordRemovesOnlyWhatItNames) {
   PutText(named, "named");
   PutText(bystander, "not named");
   PutText(*root_ + L"\\relative.txt", "relative");
-  const std::string record = "relative.txt\r\n~\r\n!\r\n" + Ansi(named) + "\r\n~" + Ansi(dir_) +
+  // Files the record names that are gone already, and one whose folder is:
+  // nothing to do, and no failure that would keep the record.
+  const std::string record = "relative.txt\r\n~\r\n!\r\n" + Ansi(named) + "\r\n" + Ansi(dir_) + "\\gone.txt\r\n" +
+                             Ansi(dir_) + "\\no folder\\gone.txt\r\n~" + Ansi(dir_) +
                              "\r\n\r\n[Strings]\r\n~999\r\n\r\n[Associations]\r\n.psunin~!~\r\n~!~~!~\r\n"
                              "\r\n[ConditionalDelete]\r\n" + Ansi(bystander) + ",1\r\n" + Ansi(dir_) +
                              "\\*.txt,1,not a date,8\r\n[Registry2]\r\n,,,\r\n\\HKLM\r\n";
