@@ -296,11 +296,14 @@ def private_memory(pid, image):
     return outside, inside
 
 
-def sample_memory(pid, exe, stop, peak):
+def sample_memory(pid, exe, stop, peak, prefix):
     """Peak private memory (apart from the image, which Wine may hold as
-    private pages) and resident memory of the process running exe."""
+    private pages) and resident memory of the process running exe in the
+    Wine prefix given (another bench on the machine runs a program of the
+    same name in a prefix of its own)."""
     name = os.path.basename(exe).encode()
     image = image_range(exe)
+    ours = b"WINEPREFIX=" + os.fsencode(prefix)
     while not stop.is_set():
         # The Windows process need not be a child of the one started: Wine
         # may start it anew. Any process running this program counts.
@@ -309,6 +312,9 @@ def sample_memory(pid, exe, stop, peak):
             try:
                 with open(f"/proc/{p}/cmdline", "rb") as f:
                     if name not in f.read():
+                        continue
+                with open(f"/proc/{p}/environ", "rb") as f:
+                    if ours not in f.read().split(b"\0"):
                         continue
                 outside, inside = private_memory(p, image)
                 with open(f"/proc/{p}/status") as f:
@@ -406,7 +412,7 @@ def install(installer, wine, expected, measure_memory=False, timeout=600, tries=
     sampler = None
     if measure_memory:
         sampler = threading.Thread(target=sample_memory,
-                                   args=(p.pid, installer.exe, stop, installer.memory))
+                                   args=(p.pid, installer.exe, stop, installer.memory, wine.prefix))
         sampler.start()
     if not wait_within(p, timeout):
         stop.set()
