@@ -16,7 +16,9 @@ extern "C" int __cdecl MeasureFormatted(const char* format, va_list args) __asm_
 
 int MeasureFormatted(const char* format, va_list args) {
   HANDLE heap = GetProcessHeap();
-  for (size_t room = 512; room <= (size_t(1) << 30); room *= 2) {
+  // No text of this program comes near 16 MiB; beyond it the format itself
+  // is taken to be what fails.
+  for (size_t room = 512; room <= (size_t(16) << 20); room *= 2) {
     char* scratch = static_cast<char*>(HeapAlloc(heap, 0, room));
     if (!scratch) return -1;
     va_list copy;
@@ -37,5 +39,9 @@ extern "C" int __cdecl __ms_vsnprintf(char* buffer, size_t size, const char* for
   va_end(copy);
   if (n >= 0 && size_t(n) < size) return n;
   buffer[size - 1] = 0;
-  return MeasureFormatted(format, args);
+  // The text was cut. Without the memory to measure it (the out-of-memory
+  // report is written just then) the part kept stands for its length, so
+  // that a caller still takes what is in the buffer.
+  int whole = MeasureFormatted(format, args);
+  return whole >= 0 ? whole : int(size - 1);
 }
