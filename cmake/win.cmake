@@ -63,16 +63,16 @@ set(PS_RUNTIME_FREE_FLAGS
 list(APPEND PS_RUNTIME_FREE_FLAGS -D__USE_MINGW_ANSI_STDIO=0 "SHELL:-include stdio.h")
 # Windows keeps a 32-bit thread's stack 4-byte aligned, and the engine has no
 # SSE code that would want more: realigning to 16 bytes in every function
-# that calls another costs it half a kilobyte. (The same flag goes to the
-# engine's link, where link-time optimisation makes its code.)
-set(PS_ENGINE_STACK_FLAGS -mpreferred-stack-boundary=2)
+# that calls another costs it half a kilobyte. (These flags go to the
+# engine's link too, where link-time optimisation makes its code.)
+set(PS_ENGINE_CODE_FLAGS -mpreferred-stack-boundary=2)
 # Beyond -Os: -Oz weighs size above speed everywhere but the inflater's loop
 # (its file keeps -Os, see src/CMakeLists.txt); a function called once stays
 # out of line where inlining it would crowd its caller's registers, and a
 # switch compares instead of jumping through a table of addresses, each of
 # which the loader relocates. Together about 3 KB.
-list(APPEND PS_ENGINE_STACK_FLAGS -Oz -fno-inline-functions-called-once -fno-jump-tables)
-list(APPEND PS_RUNTIME_FREE_FLAGS ${PS_ENGINE_STACK_FLAGS})
+list(APPEND PS_ENGINE_CODE_FLAGS -Oz -fno-inline-functions-called-once -fno-jump-tables)
+list(APPEND PS_RUNTIME_FREE_FLAGS ${PS_ENGINE_CODE_FLAGS})
 function(ps_without_cxx_runtime)
   foreach(t IN LISTS ARGN)
     get_target_property(type ${t} TYPE)

@@ -28,6 +28,8 @@ enum : uint32_t {
 };
 bool DeleteFilePath(const char* path, uint32_t flags = 0);
 bool DeleteFilePathW(const wchar16* path, uint32_t flags = 0);
+// True for the system errors that say a file or a folder of its path is not there.
+bool IsMissingPathError(uint32_t error);
 
 // Restart-time deletion, owned by the reboot-time operations. Until they
 // register theirs, scheduling fails with ERROR_CALL_NOT_IMPLEMENTED.

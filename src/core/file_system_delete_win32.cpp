@@ -17,8 +17,6 @@ bool NotImplemented(const wchar16*) {
 
 DeleteAtRestartFunction gScheduleDelete = NotImplemented;
 
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
-
 // shell32 is looked up when first needed, so that the core needs no more
 // than kernel32 at load time.
 bool MoveToRecycleBin(const wchar16* path) {
@@ -51,10 +49,12 @@ void SetDeleteAtRestartFunction(DeleteAtRestartFunction schedule) {
 
 bool ScheduleDeleteAtRestart(const wchar16* path) { return gScheduleDelete(path); }
 
+bool IsMissingPathError(uint32_t error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
 bool DeleteFilePathW(const wchar16* path, uint32_t flags) {
   if (flags & kDeleteAtRestart) return ScheduleDeleteAtRestart(path);
   if (flags & kDeleteToRecycleBin) {
-    if (GetFileAttributesW(Win(path)) == INVALID_FILE_ATTRIBUTES && IsMissing(GetLastError()))
+    if (GetFileAttributesW(Win(path)) == INVALID_FILE_ATTRIBUTES && IsMissingPathError(GetLastError()))
       return flags & kDeleteMissingIsDeleted;
     return MoveToRecycleBin(path);
   }
@@ -67,8 +67,8 @@ bool DeleteFilePathW(const wchar16* path, uint32_t flags) {
     if (DeleteFileW(Win(path))) return true;
     error = GetLastError();
   }
-  if ((flags & kDeleteMissingIsDeleted) && IsMissing(error)) return true;
-  if ((flags & kDeleteAtRestartOnFailure) && !IsMissing(error)) return ScheduleDeleteAtRestart(path);
+  if ((flags & kDeleteMissingIsDeleted) && IsMissingPathError(error)) return true;
+  if ((flags & kDeleteAtRestartOnFailure) && !IsMissingPathError(error)) return ScheduleDeleteAtRestart(path);
   SetLastError(error);
   return false;
 }

@@ -4,6 +4,7 @@
 
 #include "common/package_format.h"
 #include "core/disk_file.h"
+#include "core/file_system.h"
 #include "core/path.h"
 #include "engine/reboot_ops.h"
 #include "platform/os_version.h"
@@ -41,8 +42,6 @@ String ShortAnsiPath(const wchar16* path) {
   FromWide(shortPath.TextW(), shortPath.LengthW(), ansi, kCodePageAnsi, true);
   return ansi;
 }
-
-bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 bool HasContent(const wchar16* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -185,7 +184,7 @@ bool RemoveFileW(const wchar16* path, uint32_t flags) {
   // The fallback to the restart is ours, whatever the core has been given.
   if (DeleteFilePathW(path, flags & ~uint32_t(kDeleteAtRestartOnFailure))) return true;
   DWORD error = GetLastError();
-  if ((flags & kDeleteAtRestartOnFailure) && !IsMissing(error)) return DeleteAtRestartW(path);
+  if ((flags & kDeleteAtRestartOnFailure) && !IsMissingPathError(error)) return DeleteAtRestartW(path);
   SetLastError(error);
   return false;
 }

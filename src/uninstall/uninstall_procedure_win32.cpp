@@ -153,7 +153,7 @@ void RemoveItems(SetupState& st, const Vector<SetupState::UninstallItem>& items,
     // tells, without a look at the file before it.
     if (DeleteFilePathW(pathW.TextW())) {
       AddToPathSetW(deleted, pathW.TextW());
-    } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    } else if (!IsMissingPathError(GetLastError())) {
       AddFailureTexts(failedText, " ", item.path, "\r\n");
       RecordForUninstall(st, item.path, kUninstallFile);
     }
