@@ -6,8 +6,8 @@
 
 #include "bytes.h"
 
-// The stream follows `headRoom` zero bytes, room for what the caller puts in
-// front of it.
+// A zlib stream of `data` at `level` (0 to 9, 9 the smallest). The stream
+// follows `headRoom` zero bytes, room for what the caller puts in front of it.
 Bytes Deflate(const uint8_t* data, size_t size, int level, size_t headRoom = 0);
 // True when deflate could not make `data` smaller, so that storing it (level
 // 0) gives a stream as short and spares the time deflate spends finding

@@ -6,23 +6,50 @@
 # the engine's width), Python for the engine's artwork script, Xvfb and the
 # screenshot tools, NSIS for the benchmark, osslsigncode and openssl for
 # signing installers, wixl (msitools) and widl (mingw-w64-tools) for the
-# registration tests' installer package and type library. Does nothing
-# when all of it is there already.
+# registration tests' installer package and type library; libdeflate for
+# the builder, and its source package for the Windows builder (Debian has
+# no MinGW build of it). Does nothing when all of it is there already.
 set -e
 packages="cmake ninja-build g++ zlib1g-dev googletest libgtest-dev \
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 wine64 \
-  libtomlplusplus-dev libcli11-dev clang libclang-rt-14-dev g++-multilib lib32z1-dev \
+  libtomlplusplus-dev libcli11-dev libdeflate-dev clang libclang-rt-14-dev g++-multilib lib32z1-dev \
   python3 xvfb xdotool imagemagick nsis osslsigncode openssl msitools wixl mingw-w64-tools"
 
 missing=
 for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-
-echo "installing:$missing"
 sudo=
 [ "$(id -u)" -eq 0 ] || sudo=sudo
-dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $packages </dev/null
+
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $packages </dev/null
+fi
+
+# The source of the libdeflate that is installed, where the Windows part's
+# build looks for it. apt checks the package against the signed index of the
+# machine's own Debian archives, asked here for their sources.
+deflate_src=/usr/local/src/libdeflate
+version=$(dpkg-query -W -f='${source:Version}' libdeflate-dev)
+[ -f "$deflate_src/.version" ] && [ "$(cat "$deflate_src/.version")" = "$version" ] && exit 0
+echo "fetching the source of libdeflate $version"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/lists/partial" "$work/parts" "$work/get"
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [ -f "$f" ] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"
+done >"$work/sources.list"
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] && sed 's/^Types:.*$/Types: deb-src/' "$f" >"$work/parts/${f##*/}"
+done
+chmod -R a+rwX "$work"
+apt="-o Dir::Etc::SourceList=$work/sources.list -o Dir::Etc::SourceParts=$work/parts -o Dir::State::Lists=$work/lists"
+$sudo apt-get $apt update </dev/null
+(cd "$work/get" && $sudo apt-get $apt source --download-only "libdeflate=$version" </dev/null)
+$sudo rm -rf "$deflate_src"
+$sudo mkdir -p "$deflate_src"
+$sudo tar -xzf "$work"/get/libdeflate_*.orig.tar.gz -C "$deflate_src" --strip-components=1
+echo "$version" | $sudo tee "$deflate_src/.version" >/dev/null
