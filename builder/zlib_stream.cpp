@@ -139,12 +139,12 @@ libdeflate_compressor* CompressorFor(int level) {
 
 }  // namespace
 
-// Levels 0 to 8 are libdeflate's own, as fast as zlib's and smaller. The top
-// level is libdeflate's 10, its first that chooses matches by their cost:
-// text comes out 1.7 % smaller than at its 9 and 6 % smaller than at zlib's
-// 9, in about the time zlib's 9 takes.
+// libdeflate's levels have zlib's meaning; at 9, text comes out 4.5 % smaller
+// than from zlib, in half the time. Its levels 10 to 12, which choose matches
+// by their cost, make text 1.7 % smaller again but take three times as long:
+// more than a build on all cores can spare.
 Bytes Deflate(const uint8_t* data, size_t size, int level, size_t headRoom) {
-  libdeflate_compressor* c = CompressorFor(level >= 9 ? 10 : level);
+  libdeflate_compressor* c = CompressorFor(level);
   Bytes out(headRoom + libdeflate_zlib_compress_bound(c, size));
   size_t written = libdeflate_zlib_compress(c, data, size, out.data() + headRoom, out.size() - headRoom);
   out.resize(headRoom + written);

@@ -12,7 +12,7 @@
 set -e
 packages="cmake ninja-build g++ zlib1g-dev googletest libgtest-dev \
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 wine64 \
-  libtomlplusplus-dev libcli11-dev libdeflate-dev clang libclang-rt-14-dev g++-multilib lib32z1-dev \
+  libtomlplusplus-dev libcli11-dev libdeflate-dev dpkg-dev clang libclang-rt-14-dev g++-multilib lib32z1-dev \
   python3 xvfb xdotool imagemagick nsis osslsigncode openssl msitools wixl mingw-w64-tools"
 
 missing=
@@ -37,19 +37,21 @@ version=$(dpkg-query -W -f='${source:Version}' libdeflate-dev)
 [ -f "$deflate_src/.version" ] && [ "$(cat "$deflate_src/.version")" = "$version" ] && exit 0
 echo "fetching the source of libdeflate $version"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '$sudo rm -rf "$work"' EXIT
 mkdir -p "$work/lists/partial" "$work/parts" "$work/get"
 for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"
+  if [ -f "$f" ]; then sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"; fi
 done >"$work/sources.list"
 for f in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$f" ] && sed 's/^Types:.*$/Types: deb-src/' "$f" >"$work/parts/${f##*/}"
+  if [ -f "$f" ]; then sed 's/^Types:.*$/Types: deb-src/' "$f" >"$work/parts/${f##*/}"; fi
 done
 chmod -R a+rwX "$work"
 apt="-o Dir::Etc::SourceList=$work/sources.list -o Dir::Etc::SourceParts=$work/parts -o Dir::State::Lists=$work/lists"
 $sudo apt-get $apt update </dev/null
 (cd "$work/get" && $sudo apt-get $apt source --download-only "libdeflate=$version" </dev/null)
+# Unpacked with Debian's own patches, as the installed library was built
+# (apt has checked the files already).
 $sudo rm -rf "$deflate_src"
-$sudo mkdir -p "$deflate_src"
-$sudo tar -xzf "$work"/get/libdeflate_*.orig.tar.gz -C "$deflate_src" --strip-components=1
+$sudo mkdir -p "${deflate_src%/*}"
+$sudo dpkg-source --no-check -x "$work"/get/libdeflate_*.dsc "$deflate_src" </dev/null
 echo "$version" | $sudo tee "$deflate_src/.version" >/dev/null
