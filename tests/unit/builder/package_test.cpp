@@ -435,6 +435,29 @@ TEST(Package, OnlyIncompressibleDataIsStored) {
   EXPECT_EQ(std::string(c.files[1].data.begin(), c.files[1].data.end()), kProject);
 }
 
+// Each level has its own match finder and parse: every one must give streams
+// the engine's inflater reads back, on text, on noise and on long runs.
+TEST(Package, EveryLevelInflatesBack) {
+  const size_t K = 1024;
+  Bytes data;
+  const std::string project(kProject);
+  while (data.size() < 400 * K) data.insert(data.end(), project.begin(), project.end());
+  const Bytes noise = Random(100 * K, 5);
+  data.insert(data.end(), noise.begin(), noise.end());
+  data.insert(data.end(), 70 * K, uint8_t('x'));
+  for (int level = 0; level <= 9; ++level) {
+    Bytes z = Deflate(data.data(), data.size(), level, 3);
+    ASSERT_GT(z.size(), 3u);
+    EXPECT_EQ(Bytes(z.begin(), z.begin() + 3), Bytes(3, 0)) << level;
+    if (level > 0) {
+      EXPECT_LT(z.size(), data.size() / 2) << level;
+    }
+    String back;
+    ASSERT_TRUE(InflatePackageData(z.data() + 3, z.size() - 3, back)) << level;
+    EXPECT_EQ(Bytes(back.Text(), back.Text() + back.Length()), data) << level;
+  }
+}
+
 TEST(Package, PaddedSettingsStreamsInflateToTheirData) {
   Bytes data(5000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 % 13);
