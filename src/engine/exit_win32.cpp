@@ -1,7 +1,6 @@
 #include "engine/exit.h"
 
 #include <windows.h>
-#include <ole2.h>
 
 #include "engine/install_log.h"
 #include "engine/installation_sequence.h"
@@ -9,6 +8,7 @@
 #include "engine/message_box.h"
 #include "engine/setup_state.h"
 #include "engine/system_integration.h"
+#include "platform/ole_win32.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void ExitInstaller(int code) {
   EndOpenRestorePoint(st);
   CloseInstallLog();
   if (gNotice) gNotice->Finish();
-  OleUninitialize();
+  OleDone();
   ExitProcess(static_cast<UINT>(code));
 }
 

@@ -1,6 +1,5 @@
 // The engine's entry point: everything that happens before the package is read.
 #include <windows.h>
-#include <ole2.h>
 
 #include "core/char_class.h"
 #include "core/fatal.h"
@@ -17,6 +16,7 @@
 #include "engine/setup_state.h"
 #include "net/completion_notice.h"
 #include "net/http_client.h"
+#include "platform/ole_win32.h"
 #include "ui/background_window.h"
 #include "ui/wizard_pages.h"
 #include "uninstall/self_removal.h"
@@ -134,7 +134,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   InstallDefaultFatalDisplays();
   SetOutOfMemoryAdvice("Make sure the hard drive is not full.");
   InstallInstallerCrashHandler(kCrashIdentity, CrashSender());
-  OleInitialize(nullptr);
   EnableTakeOwnershipPrivilege();
   SetFatalDisplay(EngineFatalDisplay);
   gSetup.instance = instance;
@@ -142,7 +141,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
 
   String usageMessage;
   if (!ParseCommandLine(commandLine, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
+  // An uninstallation brings OLE up only for a step that makes COM calls.
   if (gSetup.uninstallMode) RunUninstallMode();
+  OleReady();
   SetExitNotice(&Notice());
   BackgroundLoadSystem loadSystem;
   OpenPackage(gSetup, loadSystem);

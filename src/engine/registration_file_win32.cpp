@@ -15,6 +15,7 @@
 #include "engine/registry_layer.h"
 #include "engine/setup_state.h"
 #include "platform/guarded_call.h"
+#include "platform/ole_win32.h"
 #include "platform/os_version.h"
 #include "platform/system_library_win32.h"
 #include "uninstall/uninstall_data.h"
@@ -54,6 +55,8 @@ uint32_t RunInstaller(SetupState& st, const String& path, uint32_t uiLevel, cons
   static SetInternalUi setUi = Entry<SetInternalUi>(msi, "MsiSetInternalUI");
   static InstallProduct install = Entry<InstallProduct>(msi, "MsiInstallProductW");
   if (!install) return ERROR_CALL_NOT_IMPLEMENTED;
+  // The Windows Installer runs in this process, with COM calls of its own.
+  OleReady();
   HWND owner = static_cast<HWND>(st.progressWindow ? st.progressWindow : st.backgroundWindow);
   if (setUi) setUi(INSTALLUILEVEL(uiLevel), &owner);
   String pathW = WidePath(path);

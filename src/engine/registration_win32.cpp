@@ -19,6 +19,7 @@
 #include "engine/setup_state.h"
 #include "engine/shared_files.h"
 #include "platform/guarded_call.h"
+#include "platform/ole_win32.h"
 #include "platform/shell_folders.h"
 #include "platform/system_library_win32.h"
 #include "platform/system_keys.h"
@@ -65,6 +66,8 @@ void CallServer(void* context) {
   }
   typedef HRESULT(STDAPICALLTYPE * Register)();
   if (Register run = Entry<Register>(module, call.entry)) {
+    // A server's own code may make COM calls of its own.
+    OleReady();
     run();
     call.outcome = kLogOk;
   }
@@ -108,15 +111,15 @@ struct LibraryCall {
 void CallLibrary(void* context) {
   LibraryCall& call = *static_cast<LibraryCall*>(context);
   ITypeLib* library = nullptr;
-  call.result = LoadTypeLibEx(call.path, REGKIND_NONE, &library);
+  call.result = OleReady().loadTypeLibEx(call.path, REGKIND_NONE, &library);
   if (FAILED(call.result)) return;
   if (!call.unregister) {
-    call.result = RegisterTypeLib(library, const_cast<wchar_t*>(call.path), nullptr);
+    call.result = OleReady().registerTypeLib(library, const_cast<wchar_t*>(call.path), nullptr);
   } else {
     TLIBATTR* a = nullptr;
     call.result = library->GetLibAttr(&a);
     if (SUCCEEDED(call.result)) {
-      call.result = UnRegisterTypeLib(a->guid, a->wMajorVerNum, a->wMinorVerNum, a->lcid, a->syskind);
+      call.result = OleReady().unRegisterTypeLib(a->guid, a->wMajorVerNum, a->wMinorVerNum, a->lcid, a->syskind);
       library->ReleaseTLibAttr(a);
     }
   }

@@ -10,6 +10,7 @@
 #include "engine/setup_state.h"
 #include "engine/system_integration.h"
 #include "platform/guarded_call.h"
+#include "platform/ole_win32.h"
 #include "platform/system_library_win32.h"
 
 namespace {
@@ -60,8 +61,8 @@ String InitializeComSecurity() {
   } else if (!SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE)) {
     failure = "Unable to set ACL.";
   } else {
-    HRESULT result = CoInitializeSecurity(&descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
-                                          RPC_C_IMP_LEVEL_IDENTIFY, nullptr, kNoCustomMarshalling, nullptr);
+    HRESULT result = OleReady().initializeSecurity(&descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
+                                                   RPC_C_IMP_LEVEL_IDENTIFY, nullptr, kNoCustomMarshalling, nullptr);
     if (FAILED(result))
       failure.AppendFormat("Error 0x%08X: %s", unsigned(result), SystemErrorText(uint32_t(result)).Text());
   }

@@ -5,6 +5,7 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/shortcut_rules.h"
+#include "platform/ole_win32.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ const wchar_t* Win(const String& text) { return reinterpret_cast<const wchar_t*>
 
 bool WriteShellLink(String& linkW, const LinkTexts& texts, uint32_t flags) {
   IShellLinkW* link = nullptr;
-  if (FAILED(CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW,
-                              reinterpret_cast<void**>(&link))))
+  if (FAILED(OleReady().createInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER, kShellLinkW,
+                                      reinterpret_cast<void**>(&link))))
     return false;
   link->SetPath(Win(texts.targetW));
   link->SetIconLocation(Win(texts.iconW.IsEmpty() ? texts.targetW : texts.iconW), 0);

@@ -7,6 +7,7 @@
 
 #include "platform/firewall.h"
 #include "platform/guarded_call.h"
+#include "platform/ole_win32.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ const GUID kPort = {0xe0483ba0, 0x47ff, 0x4d9c, {0xa6, 0xd6, 0x77, 0x41, 0xd0, 0
 template <typename T>
 bool Create(const GUID& objectClass, const GUID& iid, T*& object) {
   object = nullptr;
-  return SUCCEEDED(CoCreateInstance(objectClass, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&object)));
+  return SUCCEEDED(OleReady().createInstance(objectClass, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&object)));
 }
 
 class Text {
  public:
-  explicit Text(const wchar16* text) : bstr_(SysAllocString(reinterpret_cast<const OLECHAR*>(text))) {}
-  ~Text() { SysFreeString(bstr_); }
+  explicit Text(const wchar16* text) : bstr_(OleReady().allocString(reinterpret_cast<const OLECHAR*>(text))) {}
+  ~Text() { OleReady().freeString(bstr_); }
   operator BSTR() const { return bstr_; }
 
  private:

@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/setup_state.h"
 #include "package/settings_records.h"
+#include "platform/ole_win32.h"
 #include "platform/os_version.h"
 #include "ui/background_window.h"
 #include "ui/dialog_ids.h"
@@ -223,9 +224,9 @@ String BrowseFolder(HWND owner, int title, int rootFolder, bool shared, const St
   if (LPITEMIDLIST item = SHBrowseForFolderW(&info)) {
     wchar_t path[MAX_PATH] = {};
     if (SHGetPathFromIDListW(item, path)) chosenW = String::FromW(reinterpret_cast<const wchar16*>(path));
-    CoTaskMemFree(item);
+    OleReady().taskMemFree(item);
   }
-  if (root) CoTaskMemFree(root);
+  if (root) OleReady().taskMemFree(root);
   return chosenW;
 }
 
