@@ -338,7 +338,9 @@ bool UninstallProduct(InstallerPages& pages, const String& name, String& notific
   NotifyDesktopChanged(st.ShortcutMode == 1);
   SetProgressPosition(st, 100);
   RestoreFsRedirection(st);
-  if (HasFlag(st.ProductFlags, kFlagShowProgress) && st.progressWindow) {
+  // Before a box, the progress window goes; a silent run has none to show,
+  // and its exit takes the window down once the self-removal has started.
+  if (!silent && HasFlag(st.ProductFlags, kFlagShowProgress) && st.progressWindow) {
     WaitStage(st);
     DestroyWindow(static_cast<HWND>(st.progressWindow));
     st.progressWindow = nullptr;
