@@ -18,13 +18,17 @@ const wchar_t kClassName[] = L"VOZ Window Class";
 
 typedef BOOL(WINAPI* GradientFillFn)(HDC, TRIVERTEX*, ULONG, void*, ULONG, ULONG);
 
+// gdi32's own: msimg32's GradientFill hands the call on to it (on Windows
+// 2000 and later, the systems whose LoadLibraryW loads msimg32), and gdi32 is
+// loaded already, where msimg32 would be one more library to load before the
+// window's first picture. Without it the window draws bands.
 GradientFillFn GradientFillFunction() {
   static GradientFillFn function;
   static bool looked;
   if (!looked) {
     looked = true;
-    if (HMODULE library = LoadLibraryW(L"msimg32.dll"))
-      function = reinterpret_cast<GradientFillFn>(reinterpret_cast<void*>(GetProcAddress(library, "GradientFill")));
+    function = reinterpret_cast<GradientFillFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"gdi32.dll"), "GdiGradientFill")));
   }
   return function;
 }
