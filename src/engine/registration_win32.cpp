@@ -59,6 +59,8 @@ struct ServerCall {
 
 void CallServer(void* context) {
   ServerCall& call = *static_cast<ServerCall*>(context);
+  // A server's own code may make COM calls of its own.
+  OleReady();
   HMODULE module = LoadLibraryW(call.path);
   if (!module) {
     call.outcome = "LoadLibrary() Failed\r\n";
@@ -66,8 +68,6 @@ void CallServer(void* context) {
   }
   typedef HRESULT(STDAPICALLTYPE * Register)();
   if (Register run = Entry<Register>(module, call.entry)) {
-    // A server's own code may make COM calls of its own.
-    OleReady();
     run();
     call.outcome = kLogOk;
   }
