@@ -24,7 +24,6 @@ const char* Skip(const char* name) {
 
 const Ole& OleReady() {
   if (gReady) return gOle;
-  gReady = true;
   FARPROC* entry = reinterpret_cast<FARPROC*>(&gOle);
   const char* name = kEntries;
   for (int i = 0; i < kLibraries; ++i) {
@@ -40,6 +39,8 @@ const Ole& OleReady() {
     ++name;
   }
   static_assert(sizeof gOle == 10 * sizeof(FARPROC), "one name for each of Ole's entries");
+  // Only now: a failure above ends the engine, whose exit calls OleDone.
+  gReady = true;
   gOle.initialize(nullptr);
   return gOle;
 }
