@@ -13,6 +13,7 @@
 #include "engine/setup_state.h"
 #include "engine/variables.h"
 #include "platform/folder_source.h"
+#include "platform/ole_win32.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ bool RunHiddenBatch(const String& batchW) {
     CloseHandle(process.hProcess);
     return true;
   }
+  // The shell may start it through extensions of its own, which are COM objects.
+  OleReady();
   return INT_PTR(ShellExecuteW(nullptr, L"open", W(batchW), nullptr, nullptr, SW_HIDE)) > 32;
 }
 

@@ -7,6 +7,7 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/reboot_ops.h"
+#include "platform/ole_win32.h"
 #include "platform/os_version.h"
 
 namespace {
@@ -122,7 +123,11 @@ bool RegisterReplacement(const char* destination, const String& temporary, const
 
 }  // namespace
 
-bool RecycleFileW(const wchar16* path) { return DeleteFilePathW(path, kDeleteToRecycleBin); }
+// The shell's file operation may hand the work to COM objects of its own.
+bool RecycleFileW(const wchar16* path) {
+  OleReady();
+  return DeleteFilePathW(path, kDeleteToRecycleBin);
+}
 
 bool DeleteAtRestartW(const wchar16* path) {
   if (OsIsNt(CurrentOs())) {
