@@ -402,6 +402,25 @@ def uninstall(installer, wine, timeout=600, settle=60):
     return ended, gone
 
 
+def remove_leftover(installer, wine):
+    """A run that ended early (or a hand-made experiment in the bench's prefix) can leave the
+    product installed; the engine then reinstalls into that installation's folder, not the
+    /d: folder, and the bench would find nothing where it looks. Its own uninstaller takes it
+    away first; a key that outlives that goes with reg delete."""
+    left = quiet_uninstall_command(wine, installer.key)
+    if not left:
+        return
+    print(f"ours {installer.name}: an earlier installation is still registered; uninstalling it first", flush=True)
+    p = subprocess.Popen(wine.command(left[0], left[1:]), env=wine.env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_within(p, 600)
+    if quiet_uninstall_command(wine, installer.key):
+        subprocess.run(wine.command("reg", ["delete", UNINSTALL_KEY + installer.key, "/f"]), env=wine.env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if quiet_uninstall_command(wine, installer.key):
+        sys.exit(f"ours {installer.name}: cannot remove the earlier installation's key {installer.key}")
+
+
 def install(installer, wine, expected, measure_memory=False, timeout=600, tries=1):
     shutil.rmtree(wine.unix_path(installer.target), ignore_errors=True)
     cmd = wine.command(installer.exe, installer.args)
@@ -483,6 +502,7 @@ def scale(mib_wanted, work, psbuild, engine, archive_at_end):
     wine = Wine(work)
     try:
         wine.start()
+        remove_leftover(i, wine)
         took, (_, removed) = install_and_uninstall(i, wine, files, measure_memory=True)
     finally:
         wine.stop()
@@ -568,6 +588,8 @@ def main():
         wine.start()
         # A warm-up of each, then the timed runs, interleaved, in a turning order.
         for i in installers:
+            if i.key:
+                remove_leftover(i, wine)
             print(f"warm-up {i.engine} {i.name} ...", flush=True)
             install_and_uninstall(i, wine, i.files, tries=2)
         for run in range(runs):
