@@ -12,21 +12,19 @@
 
 namespace {
 
-// Deflates into a new buffer after `headRoom` zero bytes; flush is Z_FINISH
-// or Z_SYNC_FLUSH.
-Bytes Run(const uint8_t* data, size_t size, int level, int flush, size_t headRoom = 0) {
+// zlib's stream of the data ending in a sync flush (byte-aligned, not final),
+// for a padded stream to go on from: libdeflate has no such flush.
+Bytes SyncFlushed(const uint8_t* data, size_t size, int level) {
   z_stream z{};
   deflateInit(&z, level);
-  Bytes out(headRoom + deflateBound(&z, uLong(size)) + 64);
+  Bytes out(deflateBound(&z, uLong(size)) + 64);
   z.next_in = const_cast<Bytef*>(data);
   z.avail_in = uInt(size);
-  z.next_out = out.data() + headRoom;
-  z.avail_out = uInt(out.size() - headRoom);
-  deflate(&z, flush);
-  out.resize(headRoom + z.total_out);
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_SYNC_FLUSH);
+  out.resize(z.total_out);
   deflateEnd(&z);
-  // Blocks of text shrink to a third: do not hold the room they needed.
-  if (out.size() < out.capacity() / 4 * 3) out.shrink_to_fit();
   return out;
 }
 
@@ -153,11 +151,11 @@ Bytes Deflate(const uint8_t* data, size_t size, int level, size_t headRoom) {
 }
 
 size_t PaddedDeflateMinimum(const uint8_t* data, size_t size, int level) {
-  return Run(data, size, level, Z_SYNC_FLUSH).size() + 2 + 4;
+  return SyncFlushed(data, size, level).size() + 2 + 4;
 }
 
 std::optional<Bytes> DeflateToSize(const uint8_t* data, size_t size, int level, size_t total) {
-  Bytes head = Run(data, size, level, Z_SYNC_FLUSH);
+  Bytes head = SyncFlushed(data, size, level);
   if (total < head.size() + 2 + 4) return std::nullopt;
   std::optional<Bytes> fill = Filler(total - head.size() - 4);
   if (!fill) return std::nullopt;
