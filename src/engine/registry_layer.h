@@ -58,9 +58,12 @@ class RegistryKey {
   // Data text as a registry line gives it, prepared by type (RegistryValueBytes).
   bool WriteTyped(const char* name, uint32_t type, const String& data);
 
+  bool HasValue(const char* name);
   RegistryDeletion DeleteValue(const char* name);
   // Without `onlyWhenEmpty` the subkey's own subkeys go first, depth first;
   // with it, a subkey that holds subkeys or values stays (kRegistryNotEmpty).
+  // A name with an empty part fails (ERROR_BAD_PATHNAME): it would stand for
+  // this key itself.
   RegistryDeletion DeleteSubkey(const char* name, bool onlyWhenEmpty);
   bool HasSubkeysOrValues();
 

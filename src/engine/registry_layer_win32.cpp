@@ -155,6 +155,10 @@ bool RegistryKey::WriteTyped(const char* name, uint32_t type, const String& data
   return WriteBytes(name, type, bytes.Text(), bytes.Length());
 }
 
+bool RegistryKey::HasValue(const char* name) {
+  return key_ && RegQueryValueExA(H(key_), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 RegistryDeletion RegistryKey::DeleteValue(const char* name) {
   if (!key_) return kRegistryMissing;
   LONG result = RegDeleteValueA(H(key_), name);
@@ -174,6 +178,10 @@ bool RegistryKey::HasSubkeysOrValues() {
 
 RegistryDeletion RegistryKey::DeleteSubkey(const char* name, bool onlyWhenEmpty) {
   if (!key_) return kRegistryMissing;
+  if (HasEmptyKeyPart(name)) {
+    Fail(ERROR_BAD_PATHNAME);
+    return kRegistryFailed;
+  }
   RegistryKey sub;
   if (!sub.OpenSubkey(*this, name, false))
     return sub.Error() == ERROR_FILE_NOT_FOUND ? kRegistryMissing : (Fail(sub.Error()), kRegistryFailed);
