@@ -69,6 +69,8 @@ class RegistryKey {
 
  private:
   bool Fail(uint32_t error);
+  // Opens `name` below `base` (an HKEY) with this key's access.
+  bool OpenIn(void* base, const char* name, bool create);
   bool Done(long result);
 
   void* key_ = nullptr;
@@ -90,6 +92,9 @@ bool WriteValueAllProfiles(const char* subkey, const char* name, uint32_t type, 
 // missing there is skipped). False when a deletion failed.
 bool DeleteSubkeyAllProfiles(const char* parent, const char* name, bool onlyWhenEmpty,
                              uint32_t access = kRegistryAccess);
+// Deletes the value `name` of `subkey` in each loaded profile that has the
+// key (it is not created). False when a deletion failed.
+bool DeleteValueAllProfiles(const char* subkey, const char* name, uint32_t access = kRegistryAccess);
 
 // The key under HKEY_USERS of each profile that is loaded ("S-1-5-..."), in
 // the order the profile list gives them.

@@ -32,25 +32,17 @@ void RestoreBackup(RegistryKey& key, const String& backupName) {
 // The product made the key, and nothing but its default value and the mark
 // is left in it: what another program put there since keeps the key.
 bool OursAndLeftEmpty(RegistryKey& key, const String& createdName) {
-  if (!key.HasValue(createdName.Text())) return false;
-  HKEY h = static_cast<HKEY>(key.Handle());
-  DWORD subkeys = 0, values = 0, longest = 0;
-  if (RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, &longest, nullptr, nullptr,
-                       nullptr) != ERROR_SUCCESS ||
-      subkeys)
-    return false;
-  String name;
-  name.SetLength(int32_t(longest) + 1);
-  for (DWORD i = 0; i < values; ++i) {
-    DWORD length = longest + 1;
-    if (RegEnumValueA(h, i, name.Data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
-    if (length && !String(name.Data(), int32_t(length)).EqualsI(createdName.Text())) return false;
-  }
-  return true;
+  DWORD subkeys = 0, values = 0;
+  return key.HasValue(createdName.Text()) &&
+         RegQueryInfoKeyA(static_cast<HKEY>(key.Handle()), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+         !subkeys && values == 1u + key.HasValue("");
 }
 
 // Gives back `path[0]` below `parent` and, below it, the rest of `path`,
-// deepest first; each key goes when it is the product's and left empty.
+// deepest first; each key goes when it is the product's and left empty. A
+// key on two paths (the file type) is given back on the first and goes, if
+// it is to go, after the second.
 void RestoreChain(RegistryKey& parent, const char* const* path, int count, const ValueNames& names) {
   RegistryKey key;
   if (!count || !key.OpenSubkey(parent, path[0], false)) return;
@@ -62,19 +54,13 @@ void RestoreChain(RegistryKey& parent, const char* const* path, int count, const
 }
 
 void Restore(const AssociationEntry& a, const ValueNames& names) {
-  RegistryKey classes, type;
+  RegistryKey classes;
   if (!classes.Open(kRootClassesRoot, "", false)) return;
-  if (type.OpenSubkey(classes, a.fileType.Text(), false)) {
-    RestoreBackup(type, names.backup);
-    const char* const icon[] = {"DefaultIcon"};
-    RestoreChain(type, icon, 1, names);
-    const char* const verb[] = {"shell", a.verb.Text(), "command"};
-    RestoreChain(type, verb, 3, names);
-    const bool remove = OursAndLeftEmpty(type, names.created);
-    type.Close();
-    if (remove) classes.DeleteSubkey(a.fileType.Text(), false);
-  }
+  const char* const icon[] = {a.fileType.Text(), "DefaultIcon"};
+  const char* const verb[] = {a.fileType.Text(), "shell", a.verb.Text(), "command"};
   const char* const extension[] = {a.extension.Text()};
+  RestoreChain(classes, icon, 2, names);
+  RestoreChain(classes, verb, 4, names);
   RestoreChain(classes, extension, 1, names);
 }
 

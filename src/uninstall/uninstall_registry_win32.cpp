@@ -94,17 +94,10 @@ void UndoRegistryLines(const Vector<String>& lines, uint32_t access) {
         DeleteKey(root, String(rest), true, access);
       }
     } else if (f.Count() == kRegistryValueFields && !f[kRegistryFieldKeep].Equals("1")) {
-      if (!allProfiles) {
+      if (allProfiles)
+        DeleteValueAllProfiles(rest, f[kRegistryFieldName].Text(), access);
+      else
         DeleteValue(root, rest, f[kRegistryFieldName], access);
-        continue;
-      }
-      Vector<String> profiles = LoadedProfiles(access);
-      for (int32_t p = 0; p < profiles.Count(); ++p) {
-        String key = profiles[p];
-        key.AppendChar('\\');
-        key.Append(rest);
-        DeleteValue(kRootUsers, key.Text(), f[kRegistryFieldName], access);
-      }
     }
   }
 }
