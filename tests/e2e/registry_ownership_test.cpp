@@ -12,6 +12,7 @@
 #include <string>
 
 #include "message_box_probe.h"
+#include "registry_tree.h"
 #include "test_files.h"
 
 namespace {
@@ -21,12 +22,6 @@ const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Unin
 const char kProductKey[] = "Software\\Parnassel Tests\\Ownership Test";
 const char kLocationKey[] = "Software\\Parnassel Tests Location";
 
-void SetText(HKEY root, const std::string& key, const char* name, const std::string& text, REGSAM view = 0) {
-  HKEY h;
-  ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &h, nullptr), 0) << key;
-  RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
-  RegCloseKey(h);
-}
 
 bool Exists(HKEY root, const std::string& key, REGSAM view = 0) {
   HKEY h;
@@ -43,27 +38,6 @@ bool HasValue(HKEY root, const std::string& key, const char* name) {
   return found;
 }
 
-// Every key and value below `key`, the key itself included; "" when missing.
-std::string Tree(HKEY root, const std::string& key) {
-  HKEY h;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "";
-  std::string out = key + "\\\n";
-  char name[512];
-  BYTE data[2048];
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof name, size = sizeof data, type = 0;
-    if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    out += key + " [" + std::string(name, n) + "] " + std::to_string(type) + " " +
-           std::string(reinterpret_cast<char*>(data), size) + "\n";
-  }
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof name;
-    if (RegEnumKeyExA(h, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    out += Tree(root, key + "\\" + std::string(name, n));
-  }
-  RegCloseKey(h);
-  return out;
-}
 
 // The other programs' keys, made afresh before each row.
 struct Canary {
@@ -81,22 +55,22 @@ const Canary kCanaries[] = {
 };
 
 void MakeCanaries() {
-  SetText(HKEY_CLASSES_ROOT, ".aud6", nullptr, "Other.Six");
-  SetText(HKEY_CLASSES_ROOT, ".aud6", "Content Type", "audio/x-six");
-  SetText(HKEY_CLASSES_ROOT, "Other.Six", nullptr, "Other audio");
-  SetText(HKEY_CLASSES_ROOT, "Other.Six\\DefaultIcon", nullptr, "C:\\Other\\six.exe,1");
-  SetText(HKEY_CLASSES_ROOT, "Other.Six\\shell\\open", nullptr, "&Play");
-  SetText(HKEY_CLASSES_ROOT, "Other.Six\\shell\\open\\command", nullptr, "\"C:\\Other\\six.exe\" \"%1\"");
+  SetRegistryText(HKEY_CLASSES_ROOT, ".aud6", nullptr, "Other.Six");
+  SetRegistryText(HKEY_CLASSES_ROOT, ".aud6", "Content Type", "audio/x-six");
+  SetRegistryText(HKEY_CLASSES_ROOT, "Other.Six", nullptr, "Other audio");
+  SetRegistryText(HKEY_CLASSES_ROOT, "Other.Six\\DefaultIcon", nullptr, "C:\\Other\\six.exe,1");
+  SetRegistryText(HKEY_CLASSES_ROOT, "Other.Six\\shell\\open", nullptr, "&Play");
+  SetRegistryText(HKEY_CLASSES_ROOT, "Other.Six\\shell\\open\\command", nullptr, "\"C:\\Other\\six.exe\" \"%1\"");
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    SetText(root, "Software\\Other Vendor\\Other App\\Settings", "Theme", "dark");
-    SetText(root, "Software\\Microsoft\\Other Vendor Canary", "Kept", "yes");
+    SetRegistryText(root, "Software\\Other Vendor\\Other App\\Settings", "Theme", "dark");
+    SetRegistryText(root, "Software\\Microsoft\\Other Vendor Canary", "Kept", "yes");
   }
-  SetText(HKEY_LOCAL_MACHINE, "Software\\Classes\\Other.Canary\\shell\\open\\command", nullptr, "canary.exe");
+  SetRegistryText(HKEY_LOCAL_MACHINE, "Software\\Classes\\Other.Canary\\shell\\open\\command", nullptr, "canary.exe");
 }
 
 std::string CanaryTrees() {
   std::string out;
-  for (const Canary& c : kCanaries) out += Tree(c.root, c.key);
+  for (const Canary& c : kCanaries) out += RegistryTree(c.root, c.key);
   return out;
 }
 
@@ -204,8 +178,12 @@ TEST_F(RegistryOwnership, UninstallationLeavesOtherProgramsKeysAsTheyWere) {
     ASSERT_TRUE(Exists(HKEY_LOCAL_MACHINE, kProductKey));
     ASSERT_TRUE(Exists(HKEY_CLASSES_ROOT, "ParnasselTests.Owned\\shell\\open\\command"));
     ASSERT_TRUE(HasValue(HKEY_CURRENT_USER, kLocationKey, "Folder"));
-    if (row.editedProductKey) SetText(HKEY_LOCAL_MACHINE, kUninstallKey, "ProductRegistry", row.editedProductKey, KEY_WOW64_32KEY);
-    if (!row.associations.empty()) EXPECT_NE(CanaryTrees(), before);  // the installation did reach them
+    if (row.editedProductKey) {
+      SetRegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, "ProductRegistry", row.editedProductKey, KEY_WOW64_32KEY);
+    }
+    if (!row.associations.empty()) {
+      EXPECT_NE(CanaryTrees(), before);  // the installation did reach them
+    }
 
     const std::wstring uninstall = UninstallCommand(kProduct, L"QuietUninstallString");
     ASSERT_FALSE(uninstall.empty());

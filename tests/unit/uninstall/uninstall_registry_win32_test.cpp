@@ -8,25 +8,20 @@
 
 #include <string>
 
-#include "engine/install_log.h"
 #include "engine/file_rules.h"
+#include "engine/install_log.h"
 #include "engine/registry.h"
 #include "engine/registry_layer.h"
 #include "engine/setup_state.h"
 #include "uninstall/prior_version.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_steps.h"
+#include "registry_tree.h"
 
 namespace {
 
 std::string Std(const String& s) { return std::string(s.Data() ? s.Data() : "", size_t(s.Length())); }
 
-void SetText(HKEY root, const std::string& key, const char* name, const std::string& text) {
-  HKEY h;
-  ASSERT_EQ(RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0) << key;
-  RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
-  RegCloseKey(h);
-}
 
 bool Exists(HKEY root, const std::string& key) {
   HKEY h;
@@ -35,28 +30,6 @@ bool Exists(HKEY root, const std::string& key) {
   return true;
 }
 
-// Every key and value below `key` (the key itself included), one line each;
-// empty when the key is missing.
-std::string Tree(HKEY root, const std::string& key) {
-  HKEY h;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "";
-  std::string out = key + "\\\n";
-  char name[512];
-  BYTE data[1024];
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof name, size = sizeof data, type = 0;
-    if (RegEnumValueA(h, i, name, &n, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    out += key + " [" + std::string(name, n) + "] " + std::to_string(type) + " " +
-           std::string(reinterpret_cast<char*>(data), size) + "\n";
-  }
-  for (DWORD i = 0;; ++i) {
-    DWORD n = sizeof name;
-    if (RegEnumKeyExA(h, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    out += Tree(root, key + "\\" + std::string(name, n));
-  }
-  RegCloseKey(h);
-  return out;
-}
 
 const char* const kOurKeys[] = {".psown-new", ".psown-ours", "PsOwn.Ours"};
 const char* const kTheirKeys[] = {".psown-other", "PsOwn.Other", ".psown-bare", ".psown-old", "PsOwn.Old"};
@@ -64,18 +37,18 @@ const char* const kTheirKeys[] = {".psown-other", "PsOwn.Other", ".psown-bare", 
 // Another program's extension and type, with icon and verb; an extension of
 // a third one that has no type of its own, only its list of programs.
 void MakeTheirKeys() {
-  SetText(HKEY_CLASSES_ROOT, ".psown-other", nullptr, "PsOwn.Other");
-  SetText(HKEY_CLASSES_ROOT, ".psown-other", "Content Type", "audio/x-other");
-  SetText(HKEY_CLASSES_ROOT, "PsOwn.Other", nullptr, "Other file");
-  SetText(HKEY_CLASSES_ROOT, "PsOwn.Other\\DefaultIcon", nullptr, "other.exe,1");
-  SetText(HKEY_CLASSES_ROOT, "PsOwn.Other\\shell\\open", nullptr, "&Play");
-  SetText(HKEY_CLASSES_ROOT, "PsOwn.Other\\shell\\open\\command", nullptr, "other.exe \"%1\"");
-  SetText(HKEY_CLASSES_ROOT, ".psown-bare\\OpenWithProgids", "Third.File", "");
+  SetRegistryText(HKEY_CLASSES_ROOT, ".psown-other", nullptr, "PsOwn.Other");
+  SetRegistryText(HKEY_CLASSES_ROOT, ".psown-other", "Content Type", "audio/x-other");
+  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other", nullptr, "Other file");
+  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other\\DefaultIcon", nullptr, "other.exe,1");
+  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other\\shell\\open", nullptr, "&Play");
+  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other\\shell\\open\\command", nullptr, "other.exe \"%1\"");
+  SetRegistryText(HKEY_CLASSES_ROOT, ".psown-bare\\OpenWithProgids", "Third.File", "");
 }
 
 std::string TheirTrees() {
   std::string out;
-  for (const char* key : kTheirKeys) out += Tree(HKEY_CLASSES_ROOT, key);
+  for (const char* key : kTheirKeys) out += RegistryTree(HKEY_CLASSES_ROOT, key);
   return out;
 }
 
@@ -164,9 +137,9 @@ TEST_F(UninstallRegistry, AssociationsGiveBackOtherProgramsKeysAndRemoveOnlyThei
 TEST_F(UninstallRegistry, KeysOfAnInstallationThatDidNotMarkThemStay) {
   // An association written before its keys carried the product's mark: the
   // record cannot show that the keys are the product's.
-  SetText(HKEY_CLASSES_ROOT, ".psown-old", nullptr, "PsOwn.Old");
-  SetText(HKEY_CLASSES_ROOT, "PsOwn.Old\\shell\\open\\command", nullptr, "old.exe \"%1\"");
-  SetText(HKEY_CLASSES_ROOT, "PsOwn.Old\\DefaultIcon", nullptr, "old.exe,0");
+  SetRegistryText(HKEY_CLASSES_ROOT, ".psown-old", nullptr, "PsOwn.Old");
+  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Old\\shell\\open\\command", nullptr, "old.exe \"%1\"");
+  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Old\\DefaultIcon", nullptr, "old.exe,0");
   const std::string before = TheirTrees();
   st_.associationRecords = ".psown-old~!~PsOwn.Old~!~open\r\n";
   RestoreAssociations(st_, Recorded());
@@ -180,8 +153,8 @@ class ProductKey : public ::testing::Test {
   void SetUp() override {
     publisher_ = "PsOwn Publisher " + std::to_string(GetCurrentProcessId());
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-      SetText(root, "Software\\" + publisher_ + "\\Other Product", "Setting", "theirs");
-      SetText(root, "Software\\" + publisher_ + "\\Product\\Deeper", "Value", "ours");
+      SetRegistryText(root, "Software\\" + publisher_ + "\\Other Product", "Setting", "theirs");
+      SetRegistryText(root, "Software\\" + publisher_ + "\\Product\\Deeper", "Value", "ours");
     }
   }
   void TearDown() override {
@@ -222,7 +195,7 @@ TEST_F(ProductKey, TheInstallLocationValueGoes) {
   SetupState::UninstallItem& earlier = st.uninstallItems.AppendNew();
   earlier.kind = kUninstallRegistry;
   earlier.path = String(("HKLM\\" + key + "\\Location").c_str());
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) SetText(root, key, "Location", "C:\\Product");
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) SetRegistryText(root, key, "Location", "C:\\Product");
 
   Vector<String> paths;
   for (int32_t i = 0; i < st.uninstallItems.Count(); ++i) paths.Append(st.uninstallItems[i].path);
