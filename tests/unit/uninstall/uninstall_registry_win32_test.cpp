@@ -30,7 +30,6 @@ bool Exists(HKEY root, const std::string& key) {
   return true;
 }
 
-
 const char* const kOurKeys[] = {".psown-new", ".psown-ours", "PsOwn.Ours"};
 const char* const kTheirKeys[] = {".psown-other", "PsOwn.Other", ".psown-bare", ".psown-old", "PsOwn.Old"};
 
@@ -40,7 +39,8 @@ void MakeTheirKeys() {
   SetRegistryText(HKEY_CLASSES_ROOT, ".psown-other", nullptr, "PsOwn.Other");
   SetRegistryText(HKEY_CLASSES_ROOT, ".psown-other", "Content Type", "audio/x-other");
   SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other", nullptr, "Other file");
-  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other\\DefaultIcon", nullptr, "other.exe,1");
+  // The same icon as ours: nothing to back up, and still not ours to delete.
+  SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other\\DefaultIcon", nullptr, "ours.exe,0");
   SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other\\shell\\open", nullptr, "&Play");
   SetRegistryText(HKEY_CLASSES_ROOT, "PsOwn.Other\\shell\\open\\command", nullptr, "other.exe \"%1\"");
   SetRegistryText(HKEY_CLASSES_ROOT, ".psown-bare\\OpenWithProgids", "Third.File", "");
@@ -101,7 +101,7 @@ TEST_F(UninstallRegistry, AssociationsGiveBackOtherProgramsKeysAndRemoveOnlyThei
       {"direct mode over the other program's type", Association(".psown-other", "", "open"),
        "PsOwn.Other\\shell\\open\\command", "ours.exe \"%1\"", 1},
       {"a type after \"!\" when the extension has one", Association(".psown-other", "!PsOwn.Ours", "open"),
-       "PsOwn.Other\\DefaultIcon", "ours.exe,0", 1},
+       "PsOwn.Other\\shell", "open", 1},
       {"a verb of our own in the other program's type", Association(".psown-other", "", "edit"), "PsOwn.Other\\shell",
        "edit", 1},
       {"a type another program shares", Association(".psown-new", "PsOwn.Other", "open"), "PsOwn.Other", "Our file", 1},
