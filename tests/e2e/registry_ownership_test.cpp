@@ -22,7 +22,6 @@ const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Unin
 const char kProductKey[] = "Software\\Parnassel Tests\\Ownership Test";
 const char kLocationKey[] = "Software\\Parnassel Tests Location";
 
-
 bool Exists(HKEY root, const std::string& key, REGSAM view = 0) {
   HKEY h;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) return false;
@@ -37,7 +36,6 @@ bool HasValue(HKEY root, const std::string& key, const char* name) {
   RegCloseKey(h);
   return found;
 }
-
 
 // The other programs' keys, made afresh before each row.
 struct Canary {

@@ -22,7 +22,6 @@ namespace {
 
 std::string Std(const String& s) { return std::string(s.Data() ? s.Data() : "", size_t(s.Length())); }
 
-
 bool Exists(HKEY root, const std::string& key) {
   HKEY h;
   if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
