@@ -14,6 +14,7 @@
 
 #include "build_error.h"
 #include "common/package_format.h"
+#include "common/product_key.h"
 #include "file_time.h"
 #include "glob.h"
 #include "messages.h"
@@ -617,6 +618,27 @@ bool KnownRegistryRoot(const std::string& key) {
   return false;
 }
 
+// The uninstaller deletes the product's key below Software as a tree: it must
+// be a key of the product's own.
+void CheckProductRegistry(Table& t, const std::string& key) {
+  const char* tree = "";
+  const std::string what = "\"" + key + "\" ";
+  const std::string instead = "; write the product's own key below Software, such as \"Publisher\\\\Product\"";
+  switch (CheckProductKey(key.data(), key.size(), &tree)) {
+    case kProductKeyFine:
+      return;
+    case kProductKeyEmptyPart:
+      return t.Report("registry_key", what + "has an empty part (a backslash at its start or end, or two together), which "
+                                             "stands for the key above it: the uninstaller would delete that key with every "
+                                             "program's keys in it" + instead);
+    case kProductKeyDotPart:
+      return t.Report("registry_key", what + "has the part \".\" or \"..\", which is no name for a key" + instead);
+    case kProductKeySharedTree:
+      return t.Report("registry_key", what + "lies in Software\\" + tree +
+                                          ", which Windows and other programs share: the uninstaller would delete it" + instead);
+  }
+}
+
 void LoadProduct(Loader& l, Table& t) {
   Settings& s = l.project.settings;
   s.productName = t.Text("name");
@@ -633,6 +655,7 @@ void LoadProduct(Loader& l, Table& t) {
   s.sharedBase = uint8_t(t.Enum("shared_base", sharedBases, 0, false));
   s.startMenu = t.Text("start_menu_group");
   s.productRegistry = t.Text("registry_key");
+  CheckProductRegistry(t, s.productRegistry);
   s.uninstallKeyName = t.Text("uninstall_key");
   s.uninstallSubdir = t.PathT("uninstall_subdir");
   s.uninstallerName = t.PathT("uninstaller_name", "uninstall.exe");

@@ -1,6 +1,8 @@
 // File associations: the extension points at the file type, the file type
 // gets its text, icon and verb; every value replaced is kept in the key's
-// backup value so that the uninstaller can give the extension back.
+// backup value so that the uninstaller can give the extension back, and
+// every key made here carries the product's mark so that the uninstaller
+// removes those keys and no other program's.
 #include "engine/install_log.h"
 #include "engine/registry.h"
 #include "engine/registry_layer.h"
@@ -11,11 +13,32 @@
 
 namespace {
 
+struct ValueNames {
+  String backup;
+  String created;
+};
+
+// A key this run created is the product's: it gets the mark.
+void MarkWhenCreated(RegistryKey& key, const ValueNames& names) {
+  if (key.WasCreated()) key.WriteText(names.created.Text(), String());
+}
+
+bool OpenMarked(RegistryKey& key, const RegistryKey& parent, const char* name, const ValueNames& names) {
+  if (!key.OpenSubkey(parent, name, true)) return false;
+  MarkWhenCreated(key, names);
+  return true;
+}
+
 // An equal value is not backed up, so that installing the same package
-// twice keeps the other program's value rather than our own.
-bool BackUpAndSet(RegistryKey& key, const String& value, const String& backupName) {
+// twice keeps the other program's value rather than our own; a backup that
+// is there already holds the value from before the product and stays. In
+// another program's key that had no value, an empty backup tells the
+// uninstaller to take ours away again.
+bool BackUpAndSet(RegistryKey& key, const String& value, const ValueNames& names) {
   String current = key.ReadText("");
-  if (!current.IsEmpty() && !current.EqualsI(value.Text())) key.WriteText(backupName.Text(), current);
+  if (!current.EqualsI(value.Text()) && !key.HasValue(names.backup.Text()) &&
+      (!current.IsEmpty() || !key.HasValue(names.created.Text())))
+    key.WriteText(names.backup.Text(), current);
   return key.WriteText("", value);
 }
 
@@ -25,7 +48,7 @@ const String& ChosenLanguage(const SetupState& st) {
   return t.current >= 0 && t.current < t.names.Count() ? t.names[t.current] : none;
 }
 
-void Associate(SetupState& st, AssociationRecord& a, const String& backupName) {
+void Associate(SetupState& st, AssociationRecord& a, const ValueNames& names) {
   if (a.extension.IsEmpty()) return;
   if (!a.language.IsEmpty() && !a.language.Equals(ChosenLanguage(st))) return;
   String extension = a.extension;
@@ -35,6 +58,7 @@ void Associate(SetupState& st, AssociationRecord& a, const String& backupName) {
 
   RegistryKey extensionKey;
   if (extensionKey.Open(kRootClassesRoot, extension.Text(), !fileType.IsEmpty())) {
+    MarkWhenCreated(extensionKey, names);
     String current = extensionKey.ReadText("");
     if (direct) {
       if (!current.IsEmpty()) {
@@ -47,7 +71,7 @@ void Associate(SetupState& st, AssociationRecord& a, const String& backupName) {
         return;
       }
     }
-    if (!direct) BackUpAndSet(extensionKey, fileType, backupName);
+    if (!direct) BackUpAndSet(extensionKey, fileType, names);
   } else if (direct) {
     AddFailureFormat("Association failed/key inaccessible:  \"%s\".\r\n\r\n", extension.Text());
     return;
@@ -56,20 +80,22 @@ void Associate(SetupState& st, AssociationRecord& a, const String& backupName) {
   bool done = false;
   RegistryKey typeKey;
   if (typeKey.Open(kRootClassesRoot, fileType.Text(), true)) {
-    if (!direct && !a.description.IsEmpty()) BackUpAndSet(typeKey, a.description, backupName);
+    MarkWhenCreated(typeKey, names);
+    if (!direct && !a.description.IsEmpty()) BackUpAndSet(typeKey, a.description, names);
     if (!a.defaultIcon.IsEmpty()) {
       RegistryKey icon;
       String path = a.defaultIcon;
       ExpandVariables(path);
-      if (icon.OpenSubkey(typeKey, "DefaultIcon", true)) BackUpAndSet(icon, path, backupName);
+      if (OpenMarked(icon, typeKey, "DefaultIcon", names)) BackUpAndSet(icon, path, names);
     }
     RegistryKey shell, verb, command;
-    if (shell.OpenSubkey(typeKey, "shell", true)) {
-      if (a.flags & 1) BackUpAndSet(shell, a.verb, backupName);
-      if (verb.OpenSubkey(shell, a.verb.Text(), true)) {
-        verb.WriteText("", a.verbLabel);
+    if (OpenMarked(shell, typeKey, "shell", names)) {
+      if (a.flags & 1) BackUpAndSet(shell, a.verb, names);
+      if (OpenMarked(verb, shell, a.verb.Text(), names)) {
+        // Another program's verb keeps its label too.
+        BackUpAndSet(verb, a.verbLabel, names);
         ExpandVariables(a.command);
-        if (command.OpenSubkey(verb, "command", true)) done = BackUpAndSet(command, a.command, backupName);
+        if (OpenMarked(command, verb, "command", names)) done = BackUpAndSet(command, a.command, names);
       }
     }
   }
@@ -79,8 +105,10 @@ void Associate(SetupState& st, AssociationRecord& a, const String& backupName) {
 
 void AssociateAll(void* context) {
   SetupState& st = *static_cast<SetupState*>(context);
-  String backupName = AssociationBackupName(st.productName);
-  for (int32_t i = 0; i < st.associations.Count(); ++i) Associate(st, st.associations[i], backupName);
+  ValueNames names;
+  names.backup = AssociationBackupName(st.productName);
+  names.created = AssociationCreatedName(st.productName);
+  for (int32_t i = 0; i < st.associations.Count(); ++i) Associate(st, st.associations[i], names);
   NotifyAssociationsChanged();
 }
 

@@ -58,14 +58,19 @@ class RegistryKey {
   // Data text as a registry line gives it, prepared by type (RegistryValueBytes).
   bool WriteTyped(const char* name, uint32_t type, const String& data);
 
+  bool HasValue(const char* name);
   RegistryDeletion DeleteValue(const char* name);
   // Without `onlyWhenEmpty` the subkey's own subkeys go first, depth first;
   // with it, a subkey that holds subkeys or values stays (kRegistryNotEmpty).
+  // A name with an empty part fails (ERROR_BAD_PATHNAME): it would stand for
+  // this key itself.
   RegistryDeletion DeleteSubkey(const char* name, bool onlyWhenEmpty);
   bool HasSubkeysOrValues();
 
  private:
   bool Fail(uint32_t error);
+  // Opens `name` below `base` (an HKEY) with this key's access.
+  bool OpenIn(void* base, const char* name, bool create);
   bool Done(long result);
 
   void* key_ = nullptr;
@@ -87,6 +92,9 @@ bool WriteValueAllProfiles(const char* subkey, const char* name, uint32_t type, 
 // missing there is skipped). False when a deletion failed.
 bool DeleteSubkeyAllProfiles(const char* parent, const char* name, bool onlyWhenEmpty,
                              uint32_t access = kRegistryAccess);
+// Deletes the value `name` of `subkey` in each loaded profile that has the
+// key (it is not created). False when a deletion failed.
+bool DeleteValueAllProfiles(const char* subkey, const char* name, uint32_t access = kRegistryAccess);
 
 // The key under HKEY_USERS of each profile that is loaded ("S-1-5-..."), in
 // the order the profile list gives them.

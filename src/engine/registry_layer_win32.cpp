@@ -58,15 +58,7 @@ bool RegistryKey::Open(RegistryRootId root, const char* subkey, bool create, uin
   path_ = RegistryRootName(root);
   path_.Append(subkey);
   if (*subkey) path_.AppendChar('\\');
-  HKEY key = nullptr;
-  DWORD disposition = REG_OPENED_EXISTING_KEY;
-  LONG result = create ? RegCreateKeyExA(RootKey(root), subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                                         &key, &disposition)
-                       : RegOpenKeyExA(RootKey(root), subkey, 0, access, &key);
-  if (!Done(result)) return false;
-  key_ = key;
-  created_ = disposition == REG_CREATED_NEW_KEY;
-  return true;
+  return OpenIn(RootKey(root), subkey, create);
 }
 
 bool RegistryKey::OpenPath(const char* prefixedPath, bool create, uint32_t access) {
@@ -82,11 +74,15 @@ bool RegistryKey::OpenSubkey(const RegistryKey& parent, const char* name, bool c
   path_.Append(name);
   path_.AppendChar('\\');
   if (!parent.key_) return Fail(ERROR_INVALID_HANDLE);
+  return OpenIn(parent.key_, name, create);
+}
+
+bool RegistryKey::OpenIn(void* base, const char* name, bool create) {
   HKEY key = nullptr;
   DWORD disposition = REG_OPENED_EXISTING_KEY;
-  LONG result = create ? RegCreateKeyExA(H(parent.key_), name, 0, nullptr, REG_OPTION_NON_VOLATILE, access_, nullptr,
-                                         &key, &disposition)
-                       : RegOpenKeyExA(H(parent.key_), name, 0, access_, &key);
+  LONG result = create ? RegCreateKeyExA(H(base), name, 0, nullptr, REG_OPTION_NON_VOLATILE, access_, nullptr, &key,
+                                         &disposition)
+                       : RegOpenKeyExA(H(base), name, 0, access_, &key);
   if (!Done(result)) return false;
   key_ = key;
   created_ = disposition == REG_CREATED_NEW_KEY;
@@ -155,6 +151,10 @@ bool RegistryKey::WriteTyped(const char* name, uint32_t type, const String& data
   return WriteBytes(name, type, bytes.Text(), bytes.Length());
 }
 
+bool RegistryKey::HasValue(const char* name) {
+  return key_ && RegQueryValueExA(H(key_), name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 RegistryDeletion RegistryKey::DeleteValue(const char* name) {
   if (!key_) return kRegistryMissing;
   LONG result = RegDeleteValueA(H(key_), name);
@@ -174,6 +174,10 @@ bool RegistryKey::HasSubkeysOrValues() {
 
 RegistryDeletion RegistryKey::DeleteSubkey(const char* name, bool onlyWhenEmpty) {
   if (!key_) return kRegistryMissing;
+  if (HasEmptyKeyPart(name)) {
+    Fail(ERROR_BAD_PATHNAME);
+    return kRegistryFailed;
+  }
   RegistryKey sub;
   if (!sub.OpenSubkey(*this, name, false))
     return sub.Error() == ERROR_FILE_NOT_FOUND ? kRegistryMissing : (Fail(sub.Error()), kRegistryFailed);
@@ -216,10 +220,12 @@ Vector<String> LoadedProfiles(uint32_t access) {
 
 namespace {
 
-// Opens (creating) `subkey` in every loaded profile and hands it to `act`;
-// true when every profile took it.
-template <class Act>
-bool InEveryProfile(const char* subkey, uint32_t access, Act act) {
+typedef bool (*ProfileAct)(RegistryKey& key, const void* context);
+
+// Opens `subkey` in every loaded profile (creating it with `create`, else
+// skipping a profile that lacks it) and hands it to `act`; true when every
+// profile took it. One loop, not one per caller: the engine pays for code.
+bool InEveryProfile(const char* subkey, bool create, uint32_t access, ProfileAct act, const void* context) {
   Vector<String> profiles = LoadedProfiles(access);
   bool all = true;
   for (int32_t i = 0; i < profiles.Count(); ++i) {
@@ -227,30 +233,49 @@ bool InEveryProfile(const char* subkey, uint32_t access, Act act) {
     path.AppendChar('\\');
     path.Append(subkey);
     RegistryKey key;
-    all = key.Open(kRootUsers, path.Text(), true, access) && act(key) && all;
+    if (key.Open(kRootUsers, path.Text(), create, access))
+      all = act(key, context) && all;
+    else if (create)
+      all = false;
   }
   return all;
 }
+
+struct ValueWrite {
+  const char* name;
+  uint32_t type;
+  const String* data;
+};
+
+struct SubkeyDeletion {
+  const char* name;
+  bool onlyWhenEmpty;
+};
 
 }  // namespace
 
 bool CreateKeyAllProfiles(const char* subkey, uint32_t access) {
-  return InEveryProfile(subkey, access, [](RegistryKey&) { return true; });
+  return InEveryProfile(subkey, true, access, [](RegistryKey&, const void*) { return true; }, nullptr);
 }
 
 bool WriteValueAllProfiles(const char* subkey, const char* name, uint32_t type, const String& data, uint32_t access) {
-  return InEveryProfile(subkey, access, [&](RegistryKey& key) { return key.WriteTyped(name, type, data); });
+  const ValueWrite write = {name, type, &data};
+  return InEveryProfile(subkey, true, access, [](RegistryKey& key, const void* c) {
+    const ValueWrite& w = *static_cast<const ValueWrite*>(c);
+    return key.WriteTyped(w.name, w.type, *w.data);
+  }, &write);
 }
 
 bool DeleteSubkeyAllProfiles(const char* parent, const char* name, bool onlyWhenEmpty, uint32_t access) {
-  Vector<String> profiles = LoadedProfiles(access);
-  bool all = true;
-  for (int32_t i = 0; i < profiles.Count(); ++i) {
-    String path = profiles[i];
-    path.AppendChar('\\');
-    path.Append(parent);
-    RegistryKey key;
-    if (key.Open(kRootUsers, path.Text(), false, access)) all = key.DeleteSubkey(name, onlyWhenEmpty) != kRegistryFailed && all;
-  }
-  return all;
+  const SubkeyDeletion deletion = {name, onlyWhenEmpty};
+  return InEveryProfile(parent, false, access, [](RegistryKey& key, const void* c) {
+    const SubkeyDeletion& d = *static_cast<const SubkeyDeletion*>(c);
+    return key.DeleteSubkey(d.name, d.onlyWhenEmpty) != kRegistryFailed;
+  }, &deletion);
+}
+
+bool DeleteValueAllProfiles(const char* subkey, const char* name, uint32_t access) {
+  return InEveryProfile(subkey, false, access, [](RegistryKey& key, const void* c) {
+    return key.DeleteValue(static_cast<const char*>(c)) != kRegistryFailed;
+  }, name);
 }

@@ -88,6 +88,13 @@ RegistryRootId MatchRegistryRoot(const char* path, const char*& rest) {
   return kRootNone;
 }
 
+bool HasEmptyKeyPart(const char* path) {
+  if (!*path || *path == '\\') return true;
+  for (; *path; ++path)
+    if (*path == '\\' && (path[1] == '\\' || !path[1])) return true;
+  return false;
+}
+
 const char* RegistryRootName(RegistryRootId root) { return root == kRootNone ? "" : kRoots[root].name; }
 
 bool NextRegistryLine(const String& text, int32_t& position, RegistryLine& line) {
@@ -151,15 +158,23 @@ String RegistryValueBytes(uint32_t type, const String& data) {
   }
 }
 
-String AssociationBackupName(const String& productName) {
+namespace {
+
+String ProductValueName(const String& productName, const char* suffix) {
   String name;
   for (int32_t i = 0; i < productName.Length(); ++i) {
     char c = productName.At(i);
     if (c != '\\' && c != '\r' && c != '\n' && c != '\t') name.AppendChar(c);
   }
-  name.Append(" Backup");
+  name.Append(suffix);
   return name;
 }
+
+}  // namespace
+
+String AssociationBackupName(const String& productName) { return ProductValueName(productName, " Backup"); }
+
+String AssociationCreatedName(const String& productName) { return ProductValueName(productName, " Created"); }
 
 String AssociationRecordLine(const String& extension, const String& fileType, const String& verb) {
   String line = extension;

@@ -25,6 +25,10 @@ const char* RegistryRootName(RegistryRootId root);
 // The all-profiles prefix, matched exactly as written.
 extern const char kAllProfilesPrefix[7];  // "\HKAU\"
 bool IsAllProfilesPath(const char* path);
+// A key path with an empty part (empty itself, or a backslash at the start,
+// at the end or beside another): the system reads the empty part as the key
+// above, so a deletion by such a name would take the parent.
+bool HasEmptyKeyPart(const char* path);
 
 // One logical line: as written (leading blanks skipped), and its fields with
 // blanks trimmed, enclosing quotes removed and doubled quotes made single.
@@ -58,5 +62,8 @@ String RegistryValueBytes(uint32_t type, const String& data);
 // The value that keeps an association's earlier value: the product name and
 // " Backup", without backslashes, line breaks and tabs.
 String AssociationBackupName(const String& productName);
+// The value that marks an association's key as made by the product: the
+// uninstaller removes the keys that carry it, and no other.
+String AssociationCreatedName(const String& productName);
 // "extension~!~fileType~!~verb" and CR LF, as the uninstaller reads it back.
 String AssociationRecordLine(const String& extension, const String& fileType, const String& verb);

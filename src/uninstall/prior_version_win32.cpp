@@ -13,6 +13,7 @@
 #include "engine/installer_pages.h"
 #include "engine/message_box.h"
 #include "engine/messages.h"
+#include "engine/registry_value.h"
 #include "engine/setup_state.h"
 
 namespace {
@@ -46,7 +47,11 @@ void RemovePriorVersion(SetupState& state, InstallerPages& pages) {
 }
 
 // The value that receives the installation folder goes with the product.
+// The package names it as "HKLM\key\value"; a registry item of the record
+// takes the root prefix ("\HKLM\key\value").
 void RecordInstallLocationValue(SetupState& state) {
-  if (state.installLocationValue.IsEmpty()) return;
-  RecordForUninstall(state, state.installLocationValue, kUninstallRegistry);
+  if (!IsRegistryValueText(state.installLocationValue)) return;
+  String item("\\");
+  item.Append(state.installLocationValue);
+  RecordForUninstall(state, item, kUninstallRegistry);
 }

@@ -1,6 +1,8 @@
 // Giving back the file associations of an installation: every value the
 // installation replaced comes back from the key's backup value, and the keys
-// the installation made go.
+// the installation made (those that carry the product's mark) go. A key
+// without the mark is another program's, or was made by an installation that
+// did not mark its keys: it stays, whatever it holds.
 #include <windows.h>
 
 #include "engine/registry_layer.h"
@@ -10,66 +12,63 @@
 
 namespace {
 
-// The backup becomes the default value again. False when there was none.
-bool RestoreBackup(RegistryKey& key, const String& backupName) {
+struct ValueNames {
+  String backup;
+  String created;
+};
+
+// The backup becomes the default value again; an empty backup says that
+// the key had none.
+void RestoreBackup(RegistryKey& key, const String& backupName) {
+  if (!key.HasValue(backupName.Text())) return;
   String earlier = key.ReadText(backupName.Text());
-  if (earlier.IsEmpty()) return false;
-  key.WriteText("", earlier);
+  if (earlier.IsEmpty())
+    key.DeleteValue("");
+  else
+    key.WriteText("", earlier);
   key.DeleteValue(backupName.Text());
-  return true;
 }
 
-// Values do not keep a key: the installation wrote them, and a value of
-// another program would have left a backup.
-bool HasSubkeys(const RegistryKey& key) {
-  DWORD subkeys = 0;
-  return !key.IsOpen() || RegQueryInfoKeyW(static_cast<HKEY>(key.Handle()), nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-         subkeys != 0;
+// The product made the key, and nothing but its default value and the mark
+// is left in it: what another program put there since keeps the key.
+bool OursAndLeftEmpty(RegistryKey& key, const String& createdName) {
+  DWORD subkeys = 0, values = 0;
+  return key.HasValue(createdName.Text()) &&
+         RegQueryInfoKeyA(static_cast<HKEY>(key.Handle()), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                          nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+         !subkeys && values == 1u + key.HasValue("");
 }
 
-// Restores `name` below `parent`; the subkey goes when it had no backup.
-void RestoreOrDelete(RegistryKey& parent, const char* name, const String& backupName) {
+// Gives back `path[0]` below `parent` and, below it, the rest of `path`,
+// deepest first; each key goes when it is the product's and left empty. A
+// key on two paths (the file type) is given back on the first and goes, if
+// it is to go, after the second.
+void RestoreChain(RegistryKey& parent, const char* const* path, int count, const ValueNames& names) {
   RegistryKey key;
-  if (!key.OpenSubkey(parent, name, false)) return;
-  bool restored = RestoreBackup(key, backupName);
+  if (!count || !key.OpenSubkey(parent, path[0], false)) return;
+  RestoreBackup(key, names.backup);
+  RestoreChain(key, path + 1, count - 1, names);
+  const bool remove = OursAndLeftEmpty(key, names.created);
   key.Close();
-  if (!restored) parent.DeleteSubkey(name, false);
+  if (remove) parent.DeleteSubkey(path[0], false);
 }
 
-void Restore(const AssociationEntry& a, const String& backupName) {
-  RegistryKey extension;
-  bool extensionKept = extension.Open(kRootClassesRoot, a.extension.Text(), false) && RestoreBackup(extension, backupName);
-  extension.Close();
-
-  RegistryKey classes, type;
-  if (!classes.Open(kRootClassesRoot, "", false) || !type.OpenSubkey(classes, a.fileType.Text(), false)) return;
-  RestoreBackup(type, backupName);
-  RestoreOrDelete(type, "DefaultIcon", backupName);
-  RegistryKey shell;
-  if (shell.OpenSubkey(type, "shell", false)) {
-    RestoreBackup(shell, backupName);
-    RegistryKey verb, command;
-    if (verb.OpenSubkey(shell, a.verb.Text(), false)) {
-      bool restored = command.OpenSubkey(verb, "command", false) && RestoreBackup(command, backupName);
-      command.Close();
-      verb.Close();
-      if (!restored) shell.DeleteSubkey(a.verb.Text(), false);
-    }
-    bool empty = !HasSubkeys(shell);
-    shell.Close();
-    if (empty) type.DeleteSubkey("shell", false);
-  }
-  bool empty = !HasSubkeys(type);
-  type.Close();
-  // The extension goes only with the file type it pointed at.
-  if (empty && classes.DeleteSubkey(a.fileType.Text(), false) == kRegistryDeleted && !extensionKept)
-    classes.DeleteSubkey(a.extension.Text(), false);
+void Restore(const AssociationEntry& a, const ValueNames& names) {
+  RegistryKey classes;
+  if (!classes.Open(kRootClassesRoot, "", false)) return;
+  const char* const icon[] = {a.fileType.Text(), "DefaultIcon"};
+  const char* const verb[] = {a.fileType.Text(), "shell", a.verb.Text(), "command"};
+  const char* const extension[] = {a.extension.Text()};
+  RestoreChain(classes, icon, 2, names);
+  RestoreChain(classes, verb, 4, names);
+  RestoreChain(classes, extension, 1, names);
 }
 
 }  // namespace
 
 void RestoreAssociations(SetupState& st, const Vector<AssociationEntry>& associations) {
-  const String backupName = AssociationBackupName(st.productName);
-  for (int32_t i = 0; i < associations.Count(); ++i) Restore(associations[i], backupName);
+  ValueNames names;
+  names.backup = AssociationBackupName(st.productName);
+  names.created = AssociationCreatedName(st.productName);
+  for (int32_t i = 0; i < associations.Count(); ++i) Restore(associations[i], names);
 }

@@ -1,7 +1,9 @@
 // What an uninstallation removes from the registry besides the associations:
 // the recorded values, the product's own key tree and the package's registry
 // lines.
+#include "common/product_key.h"
 #include "engine/registry_layer.h"
+#include "engine/registry_value.h"
 #include "uninstall/uninstall_steps.h"
 
 namespace {
@@ -46,11 +48,20 @@ void DeleteRegistryValues(const Vector<String>& lines) {
     if (!SplitLast(lines[i], key, name)) continue;
     const char* rest = key.Text();
     RegistryRootId root = MatchRegistryRoot(key.Text(), rest);
+    // Records of earlier installations hold the install-location value as
+    // the package names it, without the prefix's first backslash.
+    if (root == kRootNone && IsRegistryValueText(key)) {
+      root = key.StartsWith("HKCU\\") ? kRootCurrentUser : kRootLocalMachine;
+      rest = key.Text() + 5;
+    }
     if (root != kRootNone) DeleteValue(root, rest, name, kRegistryAccess);
   }
 }
 
 void DeleteProductRegistry(const String& productKey, uint32_t access) {
+  // A record edited by hand, or made by another writer, may name Software
+  // itself or a tree every program shares: the tree deletion would take it.
+  if (productKey.IsEmpty() || CheckProductKey(productKey.Data(), size_t(productKey.Length())) != kProductKeyFine) return;
   String path = "Software\\";
   path.Append(productKey);
   if (DeleteKey(kRootLocalMachine, path, false, access) == kRegistryDeleted) {
@@ -83,17 +94,10 @@ void UndoRegistryLines(const Vector<String>& lines, uint32_t access) {
         DeleteKey(root, String(rest), true, access);
       }
     } else if (f.Count() == kRegistryValueFields && !f[kRegistryFieldKeep].Equals("1")) {
-      if (!allProfiles) {
+      if (allProfiles)
+        DeleteValueAllProfiles(rest, f[kRegistryFieldName].Text(), access);
+      else
         DeleteValue(root, rest, f[kRegistryFieldName], access);
-        continue;
-      }
-      Vector<String> profiles = LoadedProfiles(access);
-      for (int32_t p = 0; p < profiles.Count(); ++p) {
-        String key = profiles[p];
-        key.AppendChar('\\');
-        key.Append(rest);
-        DeleteValue(kRootUsers, key.Text(), f[kRegistryFieldName], access);
-      }
     }
   }
 }

@@ -218,6 +218,18 @@ TEST(ProjectFile, EachMistakeHasItsSentence) {
       {"[product]\nname = \"T\"\ninstall_dir = \"..\\\\..\\\\Windows\"\n",
        "p.toml:3: product.install_dir: \"..\" leaves the programs folder; name the folder itself, such as "
        "\"Publisher\\\\Product\""},
+      {"[product]\nname = \"T\"\nregistry_key = \"\\\\\"\n",
+       "p.toml:3: product.registry_key: \"\\\" has an empty part (a backslash at its start or end, or two together), which "
+       "stands for the key above it: the uninstaller would delete that key with every program's keys in it; write the "
+       "product's own key below Software, such as \"Publisher\\\\Product\""},
+      {"[product]\nname = \"T\"\nregistry_key = \"Publisher\\\\\\\\Product\"\n",
+       "p.toml:3: product.registry_key: \"Publisher\\\\Product\" has an empty part (a backslash at its start or end, or two "
+       "together), which stands for the key above it: the uninstaller would delete that key with every program's keys in "
+       "it; write the product's own key below Software, such as \"Publisher\\\\Product\""},
+      {"[product]\nname = \"T\"\nregistry_key = \"microsoft\\\\Product\"\n",
+       "p.toml:3: product.registry_key: \"microsoft\\Product\" lies in Software\\Microsoft, which Windows and other programs "
+       "share: the uninstaller would delete it; write the product's own key below Software, such as "
+       "\"Publisher\\\\Product\""},
       {"[product]\nname = \"T\"\nuninstaller_name = \"..\\\\u.exe\"\nflags = [\"uninstaller\"]\n",
        "p.toml:3: product.uninstaller_name: \"..\\u.exe\" leaves the uninstall folder with \"..\"; write a name inside it, "
        "such as \"bin\\\\app.exe\""},

@@ -73,6 +73,12 @@ TEST_F(RegistryTest, KeysWithParentsAppearAndVanish) {
   sub.Close();
 
   EXPECT_EQ(key.DeleteSubkey("missing", false), kRegistryMissing);
+  // A name with an empty part stands for the open key itself: refused.
+  for (const char* name : {"", "\\", "d\\", "\\d", "x\\\\d"}) {
+    EXPECT_EQ(key.DeleteSubkey(name, false), kRegistryFailed) << name;
+    EXPECT_EQ(key.Error(), DWORD(ERROR_BAD_PATHNAME)) << name;
+  }
+  EXPECT_TRUE(Exists(HKEY_CURRENT_USER, Key("a\\b\\d")));
   EXPECT_EQ(key.DeleteSubkey("d", true), kRegistryNotEmpty);  // holds a value
   EXPECT_TRUE(Exists(HKEY_CURRENT_USER, Key("a\\b\\d")));
   ASSERT_TRUE(key.Open(kRootCurrentUser, Key().c_str(), false));
@@ -163,6 +169,10 @@ TEST_F(RegistryTest, AllProfilesReachTheCurrentUser) {
   EXPECT_FALSE(Exists(HKEY_CURRENT_USER, Key("all")));
   EXPECT_TRUE(DeleteSubkeyAllProfiles(Key().c_str(), "all", false));  // gone already: no failure
   EXPECT_TRUE(Exists(HKEY_CURRENT_USER, Key("values")));
+  EXPECT_TRUE(DeleteValueAllProfiles(Key("values").c_str(), "n"));
+  EXPECT_EQ(Value(HKEY_CURRENT_USER, Key("values"), "n").first, DWORD(-1));
+  EXPECT_TRUE(DeleteValueAllProfiles(Key("never made").c_str(), "n"));
+  EXPECT_FALSE(Exists(HKEY_CURRENT_USER, Key("never made")));
 }
 
 TEST_F(RegistryTest, SixtyFourBitViewForSixtyFourBitProducts) {
