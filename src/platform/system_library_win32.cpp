@@ -14,15 +14,12 @@ T Entry(HMODULE module, const char* name) {
 void NarrowLibrarySearch() {
   // Present from Windows 8 and on 7 with its loader update.
   typedef BOOL(WINAPI * SetDefaultDirectories)(DWORD);
-  typedef BOOL(WINAPI * SetDirectory)(LPCWSTR);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  SetDefaultDirectories narrow = Entry<SetDefaultDirectories>(kernel, "SetDefaultDllDirectories");
+  SetDefaultDirectories narrow =
+      Entry<SetDefaultDirectories>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
   gSystemOnly = narrow && narrow(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (gSystemOnly) return;
-  // The installer's folder stays in the search there: every load of the
+  // Elsewhere the installer's folder stays in the search: every load of the
   // engine's own names a full path.
-  SetDirectory empty = Entry<SetDirectory>(kernel, "SetDllDirectoryW");
-  if (empty) empty(L"");
+  if (!gSystemOnly) SetDllDirectoryW(L"");
 }
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
@@ -47,14 +44,14 @@ HMODULE LoadProductLibrary(const wchar_t* path) {
 }
 
 const VersionLibrary& VersionEntries() {
-  static VersionLibrary entries = [] {
-    VersionLibrary v = {};
-    if (HMODULE dll = LoadSystemLibrary(L"version.dll")) {
-      v.infoSize = Entry<VersionLibrary::InfoSize>(dll, "GetFileVersionInfoSizeW");
-      v.info = Entry<VersionLibrary::Info>(dll, "GetFileVersionInfoW");
-      v.query = Entry<VersionLibrary::Query>(dll, "VerQueryValueW");
-    }
-    return v;
-  }();
+  static VersionLibrary entries;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    HMODULE dll = LoadSystemLibrary(L"version.dll");
+    entries.infoSize = Entry<VersionLibrary::InfoSize>(dll, "GetFileVersionInfoSizeW");
+    entries.info = Entry<VersionLibrary::Info>(dll, "GetFileVersionInfoW");
+    entries.query = Entry<VersionLibrary::Query>(dll, "VerQueryValueW");
+  }
   return entries;
 }

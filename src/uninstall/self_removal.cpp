@@ -64,15 +64,11 @@ String CommandProgramW(const String& commandW) {
   return String::FromW(p, n);
 }
 
-String OwnUninstallerW(const String& recordedW, const String& dataDirW, const String& installDirW) {
-  String folder = dataDirW, root = installDirW;
+String OwnUninstallerW(const String& recordedW, const String& dataDirW) {
+  String folder = dataDirW;
   while (EndsInSeparator(folder)) folder.SetLengthW(folder.LengthW() - 1);
-  while (EndsInSeparator(root)) root.SetLengthW(root.LengthW() - 1);
-  const int32_t r = root.LengthW();
-  // The data folder is the installation folder or one below it, and the
-  // uninstaller a name directly in it.
-  const bool below = r > 0 && folder.StartsWithW(root.TextW(), true) && (folder.LengthW() == r || folder.AtW(r) == u'\\');
-  if (!below || !DirectoryPartW(recordedW.TextW()).EqualsIW(folder.TextW()) || FileNamePartW(recordedW.TextW()).IsEmpty())
+  if (folder.IsEmpty() || FileNamePartW(recordedW.TextW()).IsEmpty() ||
+      !DirectoryPartW(recordedW.TextW()).EqualsIW(folder.TextW()))
     return String();
   return recordedW;
 }

@@ -24,10 +24,10 @@ String SelfRemovalScript(const String& exeW, const String& installDirW, const St
 // when it begins with one, else up to the first blank (UTF-16).
 String CommandProgramW(const String& commandW);
 
-// The uninstaller the batch may delete: `recordedW` when it is a file
-// directly in `dataDirW` and that folder is the installation folder or lies
-// below it; else empty. All three are canonical paths; case is ignored.
-String OwnUninstallerW(const String& recordedW, const String& dataDirW, const String& installDirW);
+// The uninstaller the batch may delete: `recordedW` when it names a file
+// directly in `dataDirW`, else empty. Both are canonical paths; case is
+// ignored.
+String OwnUninstallerW(const String& recordedW, const String& dataDirW);
 
 // The program of the uninstall command line of the product's entry `keyName`,
 // read before the uninstallation deletes the entry; empty without one.

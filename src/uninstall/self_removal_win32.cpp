@@ -30,11 +30,10 @@ String RecordedUninstallerW(const String& keyName) {
 void StartSelfRemoval(SetupState& state, const String& recordedUninstallerW) {
   const String tempW = SystemTempDirectoryW();
   const String batchW = JoinPathW(tempW.TextW(), kSelfRemovalBatchName);
-  const String installDirW = CanonicalW(state.installDirWide);
-  const String dataDirW = CanonicalW(JoinPathW(state.installDirWide.TextW(), WidePath(state.UninstallSubdir).TextW()));
-  const String uninstallerW = OwnUninstallerW(CanonicalW(recordedUninstallerW), dataDirW, installDirW);
-  const String script =
-      SelfRemovalScript(uninstallerW, state.installDirWide, WidePath(state.UninstallSubdir), batchW);
+  const String subdirW = WidePath(state.UninstallSubdir);
+  const String uninstallerW = OwnUninstallerW(CanonicalW(recordedUninstallerW),
+                                              CanonicalW(JoinPathW(state.installDirWide.TextW(), subdirW.TextW())));
+  const String script = SelfRemovalScript(uninstallerW, state.installDirWide, subdirW, batchW);
   if (SaveFileW(batchW.TextW(), script.Data(), script.Length()) != kFileOk) return;
   // The interpreter starts in the current folder, and a folder that is some
   // process's current folder cannot be removed.

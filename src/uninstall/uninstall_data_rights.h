@@ -18,17 +18,17 @@ class UninstallDataRightsSystem {
   // Whether the installation runs with administrator rights: a user's own
   // installation stays the user's.
   virtual bool IsAdministrator() = 0;
-  virtual bool Exists(const String& pathW) = 0;
   // Sets `acl` as the protected (not inherited) DACL of `pathW`; the
-  // system's error code.
+  // system's error code, ERROR_FILE_NOT_FOUND when there is no such file.
   virtual DWORD SetProtectedAcl(const String& pathW, ACL* acl) = 0;
 };
 UninstallDataRightsSystem& SystemUninstallDataRights();
 
-// The ACL for a file of the uninstall data, or with `inheritable` for the
-// folder, handed on to what is created in it. Null without memory for it;
-// LocalFree releases it.
-ACL* UninstallDataAcl(bool inheritable);
+// The rights as a descriptor (LocalFree releases it; null without memory):
+// handed on to what is made in the folder; a file ignores that part.
+PSECURITY_DESCRIPTOR UninstallDataDescriptor();
+// The descriptor's DACL, null when there is none.
+ACL* DaclOf(PSECURITY_DESCRIPTOR descriptor);
 
 // Sets the rights on the uninstall data folder (when it is a folder of its
 // own below the installation folder) and on those of its files that are

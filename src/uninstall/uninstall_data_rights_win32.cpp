@@ -1,8 +1,8 @@
 #include "uninstall/uninstall_data_rights.h"
 
 #include <aclapi.h>
+#include <sddl.h>
 
-#include "core/file_system.h"
 #include "core/path.h"
 #include "engine/install_log.h"
 #include "engine/setup_state.h"
@@ -10,14 +10,11 @@
 
 namespace {
 
-const wchar_t* Win(const String& w) { return reinterpret_cast<const wchar_t*>(w.TextW()); }
-
 class WindowsUninstallDataRights : public UninstallDataRightsSystem {
  public:
   bool IsAdministrator() override { return ::IsAdministrator(); }
-  bool Exists(const String& pathW) override { return GetFileAttributesW(Win(pathW)) != INVALID_FILE_ATTRIBUTES; }
   DWORD SetProtectedAcl(const String& pathW, ACL* acl) override {
-    return SetNamedSecurityInfoW(const_cast<wchar_t*>(Win(pathW)), SE_FILE_OBJECT,
+    return SetNamedSecurityInfoW(reinterpret_cast<wchar_t*>(const_cast<wchar16*>(pathW.TextW())), SE_FILE_OBJECT,
                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
                                  nullptr);
   }
@@ -30,48 +27,34 @@ UninstallDataRightsSystem& SystemUninstallDataRights() {
   return system;
 }
 
-ACL* UninstallDataAcl(bool inheritable) {
-  static const struct {
-    WELL_KNOWN_SID_TYPE who;
-    DWORD rights;
-  } kEntries[] = {{WinLocalSystemSid, FILE_ALL_ACCESS},
-                  {WinBuiltinAdministratorsSid, FILE_ALL_ACCESS},
-                  {WinBuiltinUsersSid, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE}};
-  const DWORD size = sizeof(ACL) + 3 * (sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE);
-  ACL* acl = static_cast<ACL*>(LocalAlloc(LPTR, size));
-  if (!acl || !InitializeAcl(acl, size, ACL_REVISION)) return acl;
-  for (const auto& entry : kEntries) {
-    BYTE sid[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof sid;
-    // An entry that cannot be made is left out: the others still close
-    // the data to everyone else.
-    if (CreateWellKnownSid(entry.who, nullptr, sid, &sidSize))
-      AddAccessAllowedAceEx(acl, ACL_REVISION, inheritable ? OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE : 0,
-                            entry.rights, sid);
-  }
-  return acl;
+PSECURITY_DESCRIPTOR UninstallDataDescriptor() {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)", SDDL_REVISION_1, &descriptor, nullptr);
+  return descriptor;
 }
 
-namespace {
-
-void Protect(UninstallDataRightsSystem& system, const String& pathW, bool inheritable) {
-  ACL* acl = UninstallDataAcl(inheritable);
-  const DWORD error = acl ? system.SetProtectedAcl(pathW, acl) : DWORD(ERROR_NOT_ENOUGH_MEMORY);
-  LocalFree(acl);
-  if (error != ERROR_SUCCESS)
-    LogTexts("Failed to protect \"", PathFromWide(pathW.TextW()), "\": ", SystemErrorText(error), "\r\n");
+ACL* DaclOf(PSECURITY_DESCRIPTOR descriptor) {
+  BOOL present = FALSE, defaulted = FALSE;
+  ACL* acl = nullptr;
+  return descriptor && GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) ? acl : nullptr;
 }
-
-}  // namespace
 
 void ProtectUninstallData(SetupState& st, UninstallDataRightsSystem& system) {
   if (st.uninstallMode || !system.IsAdministrator()) return;
-  const String folderW = WidePath(st.uninstallDataDir);
+  PSECURITY_DESCRIPTOR descriptor = UninstallDataDescriptor();
+  ACL* acl = DaclOf(descriptor);
+  const String folderW = WidePath(st.uninstallDataDir), uninstallerW = WidePath(st.uninstallerName);
   // The installation folder itself keeps the rights the package gives it.
-  if (!st.UninstallSubdir.IsEmpty()) Protect(system, folderW, true);
-  const String names[] = {WidePath("Uninstall.DAT"), WidePath(kInstallLogName), WidePath(st.uninstallerName)};
-  for (const String& name : names) {
-    const String pathW = JoinPathW(folderW.TextW(), name.TextW());
-    if (system.Exists(pathW)) Protect(system, pathW, false);
+  const wchar16* const names[] = {st.UninstallSubdir.IsEmpty() ? nullptr : u"", u"Uninstall.DAT", u"Install.LOG",
+                                  uninstallerW.TextW()};
+  for (const wchar16* name : names) {
+    if (!name) continue;
+    const String pathW = *name ? JoinPathW(folderW.TextW(), name) : folderW;
+    const DWORD error = acl ? system.SetProtectedAcl(pathW, acl) : DWORD(ERROR_NOT_ENOUGH_MEMORY);
+    // A log not written yet is made later, in the folder, with its rights.
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+      LogFormat("Failed to protect \"%s\": code %u\r\n", PathFromWide(pathW.TextW()).Text(), unsigned(error));
   }
+  LocalFree(descriptor);
 }

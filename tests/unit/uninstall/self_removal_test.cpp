@@ -94,7 +94,7 @@ TEST(SelfRemoval, TheProgramOfTheUninstallCommand) {
   for (const Case& c : cases) EXPECT_EQ(Narrow(CommandProgramW(W(c.command))), c.program) << c.program;
 }
 
-TEST(SelfRemoval, OnlyAFileDirectlyInTheDataFolderBelowTheInstallationIsTheProducts) {
+TEST(SelfRemoval, OnlyAFileDirectlyInTheDataFolderIsTheProducts) {
   struct Case {
     const char16_t* recorded;
     const char16_t* dataDir;
@@ -107,12 +107,11 @@ TEST(SelfRemoval, OnlyAFileDirectlyInTheDataFolderBelowTheInstallationIsTheProdu
       {u"C:\\Prog\\Tool\\Un\\sub\\uninstall.exe", u"C:\\Prog\\Tool\\Un", false},  // deeper
       {u"C:\\Prog\\Tool\\Unx\\uninstall.exe", u"C:\\Prog\\Tool\\Un", false},  // a longer name
       {u"C:\\Prog\\Tool\\Un\\", u"C:\\Prog\\Tool\\Un", false},                // the folder itself
-      {u"C:\\Windows\\explorer.exe", u"C:\\Windows", false},  // a data folder outside the installation
-      {u"C:\\Prog\\Toolbox\\uninstall.exe", u"C:\\Prog\\Toolbox", false},
+      {u"C:\\uninstall.exe", u"C:\\", false},  // a drive's root is no data folder
       {u"", u"C:\\Prog\\Tool\\Un", false},
   };
   for (const Case& c : cases) {
-    const String own = OwnUninstallerW(W(c.recorded), W(c.dataDir), W(u"C:\\Prog\\Tool"));
+    const String own = OwnUninstallerW(W(c.recorded), W(c.dataDir));
     EXPECT_EQ(Narrow(own), c.own ? Narrow(W(c.recorded)) : "") << Narrow(W(c.recorded));
   }
 }

@@ -39,17 +39,18 @@ std::string Sddl(ACL* acl) {
   return out;
 }
 
-const char kFolderSddl[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
-const char kFileSddl[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;BU)";
+// SYSTEM and Administrators full control, Users read and execute, handed on
+// to what is made in a folder.
+const char kRights[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 class RecordingRights : public UninstallDataRightsSystem {
  public:
   bool administrator = true;
   std::set<std::string> existing;
-  std::vector<std::string> calls;  // path, a blank, the SDDL
+  std::vector<std::string> calls;  // path, a blank, the SDDL, for what is there
   bool IsAdministrator() override { return administrator; }
-  bool Exists(const String& pathW) override { return existing.count(Utf8(pathW)) > 0; }
   DWORD SetProtectedAcl(const String& pathW, ACL* acl) override {
+    if (!existing.count(Utf8(pathW))) return ERROR_FILE_NOT_FOUND;
     calls.push_back(Utf8(pathW) + " " + Sddl(acl));
     return ERROR_SUCCESS;
   }
@@ -65,12 +66,12 @@ TEST(UninstallDataRights, TheFolderAndTheFilesThereGetTheirOwnRights) {
     std::vector<std::string> calls;
   } cases[] = {
       {"a subfolder", true, false, "Un", true,
-       {data + " " + kFolderSddl, data + "\\Uninstall.DAT " + kFileSddl, data + "\\Install.LOG " + kFileSddl,
-        data + "\\un.exe " + kFileSddl}},
+       {data + " " + kRights, data + "\\Uninstall.DAT " + kRights, data + "\\Install.LOG " + kRights,
+        data + "\\un.exe " + kRights}},
       // The installation folder keeps its rights; a log not yet written is
       // not made.
       {"the installation folder", true, false, "", false,
-       {plain + "\\Uninstall.DAT " + kFileSddl, plain + "\\un.exe " + kFileSddl}},
+       {plain + "\\Uninstall.DAT " + kRights, plain + "\\un.exe " + kRights}},
       {"a user's own installation", false, false, "Un", true, {}},
       {"the uninstaller's rewrite", true, true, "Un", true, {}},
   };
@@ -85,7 +86,7 @@ TEST(UninstallDataRights, TheFolderAndTheFilesThereGetTheirOwnRights) {
     RecordingRights rights;
     rights.administrator = c.administrator;
     const std::string folder = *c.subdir ? data : plain;
-    rights.existing = {folder + "\\Uninstall.DAT", folder + "\\un.exe"};
+    rights.existing = {data, plain, folder + "\\Uninstall.DAT", folder + "\\un.exe"};
     if (c.withLog) rights.existing.insert(folder + "\\Install.LOG");
     ProtectUninstallData(st, rights);
     EXPECT_EQ(rights.calls, c.calls);
@@ -102,13 +103,14 @@ TEST(UninstallDataRights, TheSystemTakesTheDescriptor) {
   HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  for (bool inheritable : {true, false}) {
-    ACL* acl = UninstallDataAcl(inheritable);
-    ASSERT_TRUE(acl);
-    const String pathW = String::FromW(reinterpret_cast<const wchar16*>((inheritable ? folder : file).c_str()));
+  PSECURITY_DESCRIPTOR descriptor = UninstallDataDescriptor();
+  ACL* acl = DaclOf(descriptor);
+  ASSERT_TRUE(acl);
+  for (const std::wstring& path : {folder, file}) {
+    const String pathW = String::FromW(reinterpret_cast<const wchar16*>(path.c_str()));
     EXPECT_EQ(SystemUninstallDataRights().SetProtectedAcl(pathW, acl), DWORD(ERROR_SUCCESS));
-    LocalFree(acl);
   }
+  LocalFree(descriptor);
   DeleteFileW(file.c_str());
   RemoveDirectoryW(folder.c_str());
 }
