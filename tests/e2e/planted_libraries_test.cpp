@@ -104,20 +104,6 @@ TEST(PlantedLibraries, AnInstallationLoadsNoneOfThemAndStillNotifies) {
   RemoveTree(root);
 }
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindCrashDialog(HWND hwnd, LPARAM param) {
-  Search* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != s->pid || !IsWindowVisible(hwnd) || WindowTextOf(hwnd) != L"Illegal Operation") return TRUE;
-  s->found = hwnd;
-  return FALSE;
-}
-
 // The crash report walks the call stack with the system's debugging help
 // library; the report is complete by the time its dialog shows.
 TEST(PlantedLibraries, TheCrashReportLoadsNoneOfThem) {
@@ -138,12 +124,12 @@ TEST(PlantedLibraries, TheCrashReportLoadsNoneOfThem) {
   BOOL started = CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableW(L"PS_CRASH_TRIGGER", nullptr);
   ASSERT_TRUE(started);
-  Search s = {pi.dwProcessId, nullptr};
-  for (DWORD start = GetTickCount(); !s.found && GetTickCount() - start < 30000;) {
-    EnumWindows(FindCrashDialog, reinterpret_cast<LPARAM>(&s));
+  void* dialog = nullptr;
+  for (DWORD start = GetTickCount(); !dialog && GetTickCount() - start < 30000;) {
+    dialog = VisibleWindowOf(pi.dwProcessId, L"Illegal Operation");
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
   }
-  EXPECT_TRUE(s.found);
+  EXPECT_TRUE(dialog);
   EXPECT_EQ(planted.Loaded(), std::vector<std::string>{});
   TerminateProcess(pi.hProcess, 99);  // the process this test started, in its crash dialog
   WaitForSingleObject(pi.hProcess, 10000);
