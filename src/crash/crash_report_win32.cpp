@@ -6,6 +6,7 @@
 #include "engine/setup_state.h"
 #include "platform/guarded_call.h"
 #include "platform/os_version.h"
+#include "platform/system_library_win32.h"
 
 namespace {
 
@@ -58,34 +59,27 @@ void Add(Vector<ProcessModule>& out, const char* path, const char* name, uintptr
   m.size = size;
 }
 
+// The tool-help functions are kernel32's; no library of another name has
+// them.
 bool ListWithToolHelp(Vector<ProcessModule>& out) {
-  const char* const libraries[] = {"kernel32.dll", "tlhelp32.dll"};
-  for (const char* library : libraries) {
-    HMODULE dll = LoadLibraryA(library);
-    if (!dll) continue;
-    SnapshotFn snapshot = Function<SnapshotFn>(dll, "CreateToolhelp32Snapshot");
-    ModuleWalkFn first = Function<ModuleWalkFn>(dll, "Module32First");
-    ModuleWalkFn next = Function<ModuleWalkFn>(dll, "Module32Next");
-    if (!snapshot || !first || !next) {
-      FreeLibrary(dll);
-      continue;
-    }
-    HANDLE shot = snapshot(kSnapModules, GetCurrentProcessId());
-    if (shot != INVALID_HANDLE_VALUE) {
-      ModuleEntry entry;
-      entry.size = sizeof entry;
-      for (BOOL more = first(shot, &entry); more; more = next(shot, &entry))
-        Add(out, entry.path, entry.name, uintptr_t(entry.base), entry.baseSize);
-      CloseHandle(shot);
-    }
-    FreeLibrary(dll);
-    return !out.IsEmpty();
+  HMODULE dll = GetModuleHandleW(L"kernel32.dll");
+  SnapshotFn snapshot = Function<SnapshotFn>(dll, "CreateToolhelp32Snapshot");
+  ModuleWalkFn first = Function<ModuleWalkFn>(dll, "Module32First");
+  ModuleWalkFn next = Function<ModuleWalkFn>(dll, "Module32Next");
+  if (!snapshot || !first || !next) return false;
+  HANDLE shot = snapshot(kSnapModules, GetCurrentProcessId());
+  if (shot != INVALID_HANDLE_VALUE) {
+    ModuleEntry entry;
+    entry.size = sizeof entry;
+    for (BOOL more = first(shot, &entry); more; more = next(shot, &entry))
+      Add(out, entry.path, entry.name, uintptr_t(entry.base), entry.baseSize);
+    CloseHandle(shot);
   }
-  return false;
+  return !out.IsEmpty();
 }
 
 bool ListWithProcessStatus(Vector<ProcessModule>& out, HANDLE process) {
-  HMODULE dll = LoadLibraryA("psapi.dll");
+  HMODULE dll = LoadSystemLibrary(L"psapi.dll");
   if (!dll) return false;
   EnumModulesFn list = Function<EnumModulesFn>(dll, "EnumProcessModules");
   ModuleTextFn path = Function<ModuleTextFn>(dll, "GetModuleFileNameExA");
@@ -264,7 +258,7 @@ bool ListProcessModules(Vector<ProcessModule>& out, void* process) {
 }
 
 void WriteCallStack(uint32_t frame, uint32_t address, String& out) {
-  HMODULE dbghelp = LoadLibraryA("DBGHELP.DLL");
+  HMODULE dbghelp = LoadSystemLibrary(L"dbghelp.dll");
   Walk w = {frame, address, &out, nullptr};
   if (dbghelp) {
     w.fromAddress = Function<SymFromAddrFn>(dbghelp, "SymFromAddr");

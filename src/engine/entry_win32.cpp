@@ -6,6 +6,8 @@
 // It is compiled without link-time optimisation (see src/CMakeLists.txt).
 #include <windows.h>
 
+#include "platform/system_library_win32.h"
+
 namespace {
 
 // The arguments after the program's own name, as the start-up would pass
@@ -35,6 +37,8 @@ extern "C" int atexit(void (*)()) { return 0; }
 extern "C" void _fpreset();
 
 extern "C" void __stdcall EngineEntry() {
+  // Before any code that could load a library, the system's own included.
+  NarrowLibrarySearch();
   _fpreset();  // the floating-point unit as the start-up left it
   unsigned n = 0;
   while (__CTOR_LIST__[n + 1]) ++n;

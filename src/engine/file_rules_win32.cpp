@@ -8,6 +8,7 @@
 #include "engine/install_log.h"
 #include "engine/installation_sequence.h"
 #include "platform/shell_folders.h"
+#include "platform/system_library_win32.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ bool Wide(const String& path, String& wide) { return PathToWide(path.Text(), wid
 bool QueryVersionString(void* block, const wchar_t* query, String& text) {
   void* value = nullptr;
   UINT units = 0;
-  if (!VerQueryValueW(block, query, &value, &units) || !value || units == 0) return false;
+  if (!VersionEntries().query(block, query, &value, &units) || !value || units == 0) return false;
   const wchar16* w = static_cast<const wchar16*>(value);
   int32_t n = LengthOfW(w);
   if (n > int32_t(units)) n = int32_t(units);
@@ -49,17 +50,19 @@ class WindowsFileRules : public FileRulesSystem {
   bool FileVersionText(const String& path, String& text) override {
     String wide;
     if (!Wide(path, wide)) return false;
+    const VersionLibrary& version = VersionEntries();
+    if (!version.infoSize || !version.info || !version.query) return false;
     DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(Win(wide), &ignored);
+    DWORD size = version.infoSize(Win(wide), &ignored);
     if (size == 0) return false;
     String block;
     block.SetLength(int32_t(size));
-    if (!GetFileVersionInfoW(Win(wide), 0, size, block.Data())) return false;
+    if (!version.info(Win(wide), 0, size, block.Data())) return false;
     // The languages the block lists first; then the usual US English tables.
     WORD* pairs = nullptr;
     UINT bytes = 0;
     wchar_t query[64];
-    if (VerQueryValueW(block.Data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pairs), &bytes)) {
+    if (version.query(block.Data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pairs), &bytes)) {
       for (UINT i = 0; pairs && i + 1 < bytes / sizeof(WORD); i += 2) {
         wsprintfW(query, L"\\StringFileInfo\\%04x%04x\\FileVersion", pairs[i], pairs[i + 1]);
         if (QueryVersionString(block.Data(), query, text)) return true;

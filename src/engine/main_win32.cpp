@@ -67,11 +67,13 @@ void LoadIcons(HINSTANCE instance) {
 [[noreturn]] void RunUninstallMode() {
   if (gSetup.uninstallProductName.Length() == 0) ShowUsageAndExit("Product name required");
   String notificationUrl;
+  // Read while the product's entry is there: the uninstallation deletes it.
+  const String uninstallerW = RecordedUninstallerW(gSetup.uninstallProductName);
   if (UninstallProduct(WizardPages(), gSetup.uninstallProductName, notificationUrl)) {
     SetExitNotice(&SystemCompletionNotice());
     SystemCompletionNotice().Start(gSetup, notificationUrl);
     // A failed run keeps the uninstaller for a second attempt.
-    StartSelfRemoval(gSetup);
+    StartSelfRemoval(gSetup, uninstallerW);
   }
   ExitInstaller(0);
 }

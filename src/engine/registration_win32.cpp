@@ -61,7 +61,7 @@ void CallServer(void* context) {
   ServerCall& call = *static_cast<ServerCall*>(context);
   // A server's own code may make COM calls of its own.
   OleReady();
-  HMODULE module = LoadLibraryW(call.path);
+  HMODULE module = LoadProductLibrary(call.path);
   if (!module) {
     call.outcome = "LoadLibrary() Failed\r\n";
     return;

@@ -7,6 +7,7 @@
 #include "core/worker_threads.h"
 #include "engine/setup_state.h"
 #include "net/http_client.h"
+#include "platform/system_library_win32.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ F Function(HMODULE dll, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
 }
 
-// The Internet library, loaded by name once per process: a system without
-// it still notifies through the own client.
+// The Internet library, loaded from the system directory once per process:
+// a system without it still notifies through the own client.
 struct InternetLibrary {
   bool tried = false;
   HINTERNET session = nullptr;
@@ -38,8 +39,8 @@ bool SetUpInternetLibrary() {
   InternetLibrary& lib = gInternet;
   if (lib.tried) return lib.session != nullptr;
   lib.tried = true;
-  LoadLibraryW(L"RASAPI32.DLL");  // dial-up support, where there is any
-  HMODULE dll = LoadLibraryW(L"WinInet.DLL");
+  LoadSystemLibrary(L"rasapi32.dll");  // dial-up support, where there is any
+  HMODULE dll = LoadSystemLibrary(L"wininet.dll");
   if (!dll) return false;
   OpenSession open = Function<OpenSession>(dll, "InternetOpenW");
   SetOption set = Function<SetOption>(dll, "InternetSetOptionW");

@@ -10,9 +10,13 @@ struct SetupState;
 // version is, when that is empty).
 bool MustRemovePriorVersion(const SetupState& state);
 // The batch that removes the earlier version and then starts this installer
-// again: the uninstall command, the installer's command line and the
-// batch's deletion of itself, each line ended by CR LF (8-bit texts).
-String PriorVersionScript(const String& uninstallCommand, const String& commandLine, const String& batchPath);
+// again: the uninstall command; a wait of up to two minutes while the
+// earlier uninstaller's removal of itself (`selfRemovalPath`) is still at
+// work, whose deletions would meet this installer's new folders and files;
+// the installer's command line and the batch's deletion of itself. Each line
+// ends in CR LF (8-bit texts).
+String PriorVersionScript(const String& uninstallCommand, const String& selfRemovalPath, const String& commandLine,
+                          const String& batchPath);
 
 // Returns when nothing must go first. Otherwise the MustUninstall prompt is
 // shown (automatic mode ends here); Uninstall starts "utrri.bat", which runs

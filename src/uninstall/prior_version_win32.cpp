@@ -15,6 +15,7 @@
 #include "engine/messages.h"
 #include "engine/registry_value.h"
 #include "engine/setup_state.h"
+#include "uninstall/self_removal.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ void RemovePriorVersion(SetupState& state, InstallerPages& pages) {
     ExitInstaller(1);
   }
   if (pages.MustUninstall(state)) {
-    const String batchW = JoinPathW(SystemTempDirectoryW().TextW(), u"utrri.bat");
-    const String script =
-        PriorVersionScript(OemText(entry.uninstallCommandW.TextW()),
-                           OemText(reinterpret_cast<const wchar16*>(GetCommandLineW())), OemText(batchW.TextW()));
+    const String tempW = SystemTempDirectoryW();
+    const String batchW = JoinPathW(tempW.TextW(), u"utrri.bat");
+    const String script = PriorVersionScript(
+        OemText(entry.uninstallCommandW.TextW()), OemText(JoinPathW(tempW.TextW(), kSelfRemovalBatchName).TextW()),
+        OemText(reinterpret_cast<const wchar16*>(GetCommandLineW())), OemText(batchW.TextW()));
     if (SaveFileW(batchW.TextW(), script.Data(), script.Length()) == kFileOk) RunHiddenBatch(batchW);
   }
   ExitInstaller(1);

@@ -21,12 +21,16 @@ bool EndsInSeparator(const String& s) { return s.LengthW() > 0 && s.AtW(s.Length
 
 }  // namespace
 
+const char16_t kSelfRemovalBatchName[] = u"delunins.bat";
+
 String SelfRemovalScript(const String& exeW, const String& installDirW, const String& subdirW,
                          const String& batchW) {
   String text;
-  text.AssignW(u":Repeat\r\n");
-  AppendLine(text, u"del ", exeW);
-  AppendQuoted(text, u"if exist ", exeW, u" goto Repeat\r\n");
+  if (exeW.LengthW() > 0) {
+    text.AppendW(u":Repeat\r\n");
+    AppendLine(text, u"del ", exeW);
+    AppendQuoted(text, u"if exist ", exeW, u" goto Repeat\r\n");
+  }
   // The loop only knows the file is gone; the process may still be ending.
   text.AppendW(u"CHOICE /T 3 /D Y\r\n");
 
@@ -49,4 +53,22 @@ String SelfRemovalScript(const String& exeW, const String& installDirW, const St
   FromWide(text.TextW(), text.LengthW(), utf8, kCodePageUtf8, true);
   script.Append(utf8);
   return script;
+}
+
+String CommandProgramW(const String& commandW) {
+  const wchar16* p = commandW.TextW();
+  const wchar16 end = *p == u'"' ? u'"' : u' ';
+  if (*p == u'"') ++p;
+  int32_t n = 0;
+  while (p[n] && p[n] != end) ++n;
+  return String::FromW(p, n);
+}
+
+String OwnUninstallerW(const String& recordedW, const String& dataDirW) {
+  String folder = dataDirW;
+  while (EndsInSeparator(folder)) folder.SetLengthW(folder.LengthW() - 1);
+  if (folder.IsEmpty() || FileNamePartW(recordedW.TextW()).IsEmpty() ||
+      !DirectoryPartW(recordedW.TextW()).EqualsIW(folder.TextW()))
+    return String();
+  return recordedW;
 }

@@ -21,6 +21,7 @@
 #include "engine/variables.h"
 #include "engine/write_installed_file.h"
 #include "uninstall/uninstall_data.h"
+#include "uninstall/uninstall_data_rights.h"
 #include "uninstall/uninstall_key.h"
 
 namespace {
@@ -163,4 +164,5 @@ void WriteUninstallData(SetupState& st) {
     line.Append("\r\n\r\n");
     AddFailure(line);
   }
+  ProtectUninstallData(st);
 }

@@ -25,20 +25,6 @@ std::wstring TempRoot() {
   return root;
 }
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindCrashDialog(HWND hwnd, LPARAM param) {
-  Search* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != s->pid || !IsWindowVisible(hwnd) || WindowTextOf(hwnd) != L"Illegal Operation") return TRUE;
-  s->found = hwnd;
-  return FALSE;
-}
-
 std::string Clipboard() {
   std::string text;
   if (!OpenClipboard(nullptr)) return "<clipboard busy>";
@@ -155,12 +141,12 @@ class CrashTest : public ::testing::Test {
     EXPECT_TRUE(started);
     if (!started) return run;
 
-    Search s = {pi.dwProcessId, nullptr};
+    HWND found = nullptr;
     for (DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
-      EnumWindows(FindCrashDialog, reinterpret_cast<LPARAM>(&s));
-      if (s.found || WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
+      found = static_cast<HWND>(VisibleWindowOf(pi.dwProcessId, L"Illegal Operation"));
+      if (found || WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
     }
-    if (HWND d = s.found) {
+    if (HWND d = found) {
       run.dialogSeen = true;
       run.logAtDialog = LoadBytes(LogPath(dir));
       run.caption = ToUtf8(WindowTextOf(d));

@@ -25,6 +25,20 @@ BOOL CALLBACK FindBoxOfProcess(HWND hwnd, LPARAM param) {
   return FALSE;
 }
 
+struct Captioned {
+  DWORD pid;
+  const std::wstring* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindCaptioned(HWND hwnd, LPARAM param) {
+  Captioned* s = reinterpret_cast<Captioned*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != s->pid || !IsWindowVisible(hwnd) || WindowTextOf(hwnd) != *s->caption) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
 
 struct Statics {
   std::wstring text;
@@ -123,6 +137,12 @@ BoxRun RunAndReadBox(const std::wstring& commandLine, unsigned timeoutMs, unsign
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return run;
+}
+
+void* VisibleWindowOf(unsigned long pid, const std::wstring& caption) {
+  Captioned s = {pid, &caption, nullptr};
+  EnumWindows(FindCaptioned, reinterpret_cast<LPARAM>(&s));
+  return s.found;
 }
 
 void RemoveTree(const std::wstring& path) {

@@ -33,5 +33,9 @@ std::string ToUtf8(const std::wstring& w);
 // message (a hung window gives an empty text after 5 s).
 std::wstring WindowTextOf(void* window);
 
+// A visible top-level window of process `pid` whose caption is `caption`;
+// null when there is none.
+void* VisibleWindowOf(unsigned long pid, const std::wstring& caption);
+
 // Removes a folder with everything in it, read-only files too.
 void RemoveTree(const std::wstring& path);

@@ -67,4 +67,53 @@ TEST(SelfRemovalScript, PathsOutsideAsciiAreUtf8) {
   EXPECT_NE(script.find("\r\nrd \"" + folder + "\\Daten\"\r\nrd \"" + folder + "\"\r\n"), std::string::npos);
 }
 
+TEST(SelfRemovalScript, WithoutAnUninstallerOfTheProductsItDeletesNoProgram) {
+  String s = SelfRemovalScript(String(), W(u"C:\\Prog\\Tool"), W(u"Un"), W(u"C:\\Temp\\delunins.bat"));
+  EXPECT_EQ(std::string(s.Text(), size_t(s.Length())),
+            "@chcp 65001\r\nCHOICE /T 3 /D Y\r\nrd \"C:\\Prog\\Tool\\Un\"\r\nrd \"C:\\Prog\\Tool\"\r\n" +
+                std::string(kTail));
+}
+
+std::string Narrow(const String& w) {
+  String a;
+  FromWide(w.TextW(), w.LengthW(), a, kCodePageUtf8, true);
+  return std::string(a.Text(), size_t(a.Length()));
+}
+
+TEST(SelfRemoval, TheProgramOfTheUninstallCommand) {
+  struct Case {
+    const char16_t* command;
+    const char* program;
+  } cases[] = {
+      {u"\"C:\\P Q\\uninstall.exe\" /u:\"Tool\"", "C:\\P Q\\uninstall.exe"},
+      {u"\"C:\\P\\un.exe\" /a /u:\"Tool\"", "C:\\P\\un.exe"},
+      {u"C:\\P\\un.exe /u:Tool", "C:\\P\\un.exe"},
+      {u"\"C:\\P\\un.exe", "C:\\P\\un.exe"},  // no closing quote: to the end
+      {u"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Narrow(CommandProgramW(W(c.command))), c.program) << c.program;
+}
+
+TEST(SelfRemoval, OnlyAFileDirectlyInTheDataFolderIsTheProducts) {
+  struct Case {
+    const char16_t* recorded;
+    const char16_t* dataDir;
+    bool own;
+  } cases[] = {
+      {u"C:\\Prog\\Tool\\Un\\uninstall.exe", u"C:\\Prog\\Tool\\Un", true},
+      {u"c:\\prog\\tool\\un\\UNINSTALL.EXE", u"C:\\Prog\\Tool\\Un\\", true},  // case, a trailing separator
+      {u"C:\\Prog\\Tool\\uninstall.exe", u"C:\\Prog\\Tool", true},  // no subfolder
+      {u"C:\\Downloads\\setup.exe", u"C:\\Prog\\Tool\\Un", false},
+      {u"C:\\Prog\\Tool\\Un\\sub\\uninstall.exe", u"C:\\Prog\\Tool\\Un", false},  // deeper
+      {u"C:\\Prog\\Tool\\Unx\\uninstall.exe", u"C:\\Prog\\Tool\\Un", false},  // a longer name
+      {u"C:\\Prog\\Tool\\Un\\", u"C:\\Prog\\Tool\\Un", false},                // the folder itself
+      {u"C:\\uninstall.exe", u"C:\\", false},  // a drive's root is no data folder
+      {u"", u"C:\\Prog\\Tool\\Un", false},
+  };
+  for (const Case& c : cases) {
+    const String own = OwnUninstallerW(W(c.recorded), W(c.dataDir));
+    EXPECT_EQ(Narrow(own), c.own ? Narrow(W(c.recorded)) : "") << Narrow(W(c.recorded));
+  }
+}
+
 }  // namespace

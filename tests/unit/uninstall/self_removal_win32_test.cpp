@@ -1,7 +1,9 @@
 // The self-removal batch in Wine's own command interpreter: a copy of this
 // program plays the uninstaller, starts the batch and ends; the batch must
 // wait for the file, remove the empty folders, spare a folder that still
-// holds the user's file, and delete itself.
+// holds the user's file, and delete itself. A program that is not the
+// recorded uninstaller (an installer started with /u:) deletes the recorded
+// one, never itself.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -29,12 +31,12 @@ std::wstring SelfPath() {
 // The uninstaller's last act: the batch is started while its file is still
 // held (no sharing of deletion), as a running uninstaller's is. Exit code 0
 // when the batch could not take the file while it was held.
-int PlayUninstaller(const wchar_t* installDir, const wchar_t* subdir) {
+int PlayUninstaller(const wchar_t* installDir, const wchar_t* subdir, const wchar_t* recorded) {
   const std::wstring self = SelfPath();
   HANDLE held = CreateFileW(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   gSetup.installDirWide = String::FromW(reinterpret_cast<const wchar16*>(installDir));
   gSetup.UninstallSubdir = PathFromWide(reinterpret_cast<const wchar16*>(subdir));
-  StartSelfRemoval(gSetup);
+  StartSelfRemoval(gSetup, String::FromW(reinterpret_cast<const wchar16*>(recorded)));
   Sleep(kHoldMs);
   const bool kept = Exists(self);
   CloseHandle(held);
@@ -66,8 +68,9 @@ class SelfRemovalTest : public ::testing::Test {
   // Runs the copy at `exe` with its own temporary folder and `cwd` as its
   // current folder; its exit code, or -1.
   long RunPlayer(const std::wstring& exe, const std::wstring& installDir, const wchar_t* subdir,
-                 const std::wstring& cwd) {
-    std::wstring line = L"\"" + exe + L"\" " + kChildSwitch + L" \"" + installDir + L"\" \"" + subdir + L"\"";
+                 const std::wstring& cwd, const std::wstring& recorded) {
+    std::wstring line = L"\"" + exe + L"\" " + kChildSwitch + L" \"" + installDir + L"\" \"" + subdir + L"\" \"" +
+                        recorded + L"\"";
     const std::wstring temp = Variable(L"TEMP"), tmp = Variable(L"TMP");
     SetEnvironmentVariableW(L"TEMP", temp_.c_str());
     SetEnvironmentVariableW(L"TMP", temp_.c_str());
@@ -122,7 +125,7 @@ TEST_F(SelfRemovalTest, UninstallerAndEmptyFoldersGoAUserFileKeepsTheFolder) {
     }
 
     // Started from inside the folders it removes, as a user might.
-    EXPECT_EQ(RunPlayer(uninstaller, install, L"Uninstall\\Data", data), 0);
+    EXPECT_EQ(RunPlayer(uninstaller, install, L"Uninstall\\Data", data, uninstaller), 0);
     ASSERT_TRUE(WaitForBatchToEnd());
     EXPECT_FALSE(Exists(uninstaller));
     EXPECT_FALSE(Exists(data));
@@ -138,13 +141,52 @@ TEST_F(SelfRemovalTest, UninstallerAndEmptyFoldersGoAUserFileKeepsTheFolder) {
   }
 }
 
+// The player is an installer outside the folders, started with /u:; the
+// record names the uninstaller in the data folder, or (edited by hand) a
+// file that is not in it.
+TEST_F(SelfRemovalTest, AnotherProgramRemovesOnlyTheRecordedUninstaller) {
+  const std::wstring install = root_ + L"\\Tool";
+  const std::wstring data = install + L"\\Uninstall";
+  const std::wstring setup = root_ + L"\\setup.exe", other = root_ + L"\\other.exe";
+  const std::wstring uninstaller = data + L"\\uninstall.exe";
+  struct Case {
+    const char* name;
+    std::wstring recorded;
+    bool uninstallerGoes;
+  } cases[] = {{"the data folder's uninstaller", uninstaller, true},
+               {"a file outside the data folder", other, false},
+               {"the data folder's, spelled with ..", data + L"\\..\\Uninstall\\uninstall.exe", true},
+               {"the player itself", setup, false}};
+  ASSERT_TRUE(CopyFileW(SelfPath().c_str(), setup.c_str(), FALSE));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(CreateDirectoryW(install.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(data.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(SelfPath().c_str(), uninstaller.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(SelfPath().c_str(), other.c_str(), FALSE));
+
+    EXPECT_EQ(RunPlayer(setup, install, L"Uninstall", root_, c.recorded), 0);
+    ASSERT_TRUE(WaitForBatchToEnd());
+    EXPECT_TRUE(Exists(setup));
+    EXPECT_TRUE(Exists(other));
+    EXPECT_EQ(Exists(uninstaller), !c.uninstallerGoes);
+    EXPECT_EQ(Exists(install), !c.uninstallerGoes);
+
+    DeleteFileW(uninstaller.c_str());
+    DeleteFileW(other.c_str());
+    RemoveDirectoryW(data.c_str());
+    RemoveDirectoryW(install.c_str());
+  }
+  DeleteFileW(setup.c_str());
+}
+
 }  // namespace
 
 // A copy of this program started with kChildSwitch plays the uninstaller.
 int main(int argc, char** argv) {
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (args && count == 4 && std::wstring(args[1]) == kChildSwitch) return PlayUninstaller(args[2], args[3]);
+  if (args && count == 5 && std::wstring(args[1]) == kChildSwitch) return PlayUninstaller(args[2], args[3], args[4]);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
