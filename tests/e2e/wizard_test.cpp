@@ -977,7 +977,7 @@ TEST_F(WizardTest, LanguageAndSummaryTextsWrapCentredInEachLayout) {
       {"panel", {102, 4, 276, 20}, {102, 4, 276, 28}},
       {"band", {4, 30, 276, 46}, {4, 30, 276, 54}},
   };
-  // 50 characters: the summary's text takes two lines of its three.
+  // A name of 49 characters: the summary's text takes two lines of its three.
   const std::string name = "Parnassel Professional Studio Suite Enterprise 27";
   for (const TextRoom& room : rooms) {
     SCOPED_TRACE(room.layout);
