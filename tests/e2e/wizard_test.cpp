@@ -362,6 +362,121 @@ TEST_F(WizardTest, UninstallersProgressWindowAndBoxesSpeakItsStoredStrings) {
   EXPECT_FALSE(Exists(dir + L"\\plain.txt"));
 }
 
+// The rows of `window`'s top quarter (as on the screen) that hold red ink.
+int RedRows(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = (r.bottom - r.top) / 4;
+  HDC screen = GetDC(nullptr);
+  int rows = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += 2) {
+      const COLORREF c = GetPixel(screen, r.left + x, r.top + y);
+      if (GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return rows;
+}
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// The rows of red ink of `text` drawn here in the first installed face of
+// `faces` (else Arial), bold, at `points`.
+int RedRowsOf(const wchar_t* text, std::initializer_list<const wchar_t*> faces, int points) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 200);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  RECT all = {0, 0, 1000, 200};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  LOGFONTW face = {};
+  face.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  face.lfWeight = 900;
+  face.lfCharSet = DEFAULT_CHARSET;
+  face.lfOutPrecision = OUT_TT_PRECIS;
+  face.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpyW(face.lfFaceName, L"Arial");
+  for (const wchar_t* name : faces) {
+    LOGFONTW probe = {};
+    probe.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyW(probe.lfFaceName, name);
+    bool found = false;
+    EnumFontFamiliesExW(dc, &probe, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    if (found) {
+      lstrcpyW(face.lfFaceName, name);
+      break;
+    }
+  }
+  HFONT font = CreateFontIndirectW(&face);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 0, 0));
+  DrawTextW(dc, text, -1, &all, DT_NOPREFIX);
+  int rows = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 1000; x += 2) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+        ++rows;
+        break;
+      }
+    }
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return rows;
+}
+
+// A record that lacks the title's font and size (an older installation's,
+// or one edited by hand): the uninstaller draws its title at the engine's
+// 26 points, not at the installation's size, in the first installed face of
+// those the engine starts with, else Arial. (This Wine has neither of
+// those faces, so here the face is Arial either way.)
+TEST_F(WizardTest, UninstallersTitleWithoutFontAndSizeInItsRecord) {
+  const std::wstring setup = Build("uninstall-title",
+                                   "flags = [\"no-greeting\", \"uninstaller\"]\nuninstall_subdir = \"uninstall\"",
+                                   "[background]\ntitle = \"Title Test\"\ntitle_position = 2\ntitle_color = \"#FF0000\"\n"
+                                   "title_font = \"Courier New\"\ntitle_size = 2.5\n"
+                                   "top_color = \"#000000\"\nbottom_color = \"#000000\"\n",
+                                   "Title Test");
+  const std::wstring dir = Target(L"uninstall-title");
+  ForgetInstalledProduct(L"Title Test");
+  ASSERT_EQ(RunToEnd(L"\"" + setup + L"\" /a /d:\"" + dir + L"\""), 1);
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Title Test", 0,
+                          KEY_SET_VALUE | KEY_WOW64_32KEY, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, L"TitleFont"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, L"TitleSize"), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  WizardRun run(UninstallCommand(L"Title Test", L"UninstallString"));
+  HWND question = run.WaitForBox();
+  ASSERT_TRUE(question);
+  HWND background = FindWindowW(L"VOZ Window Class", nullptr);
+  ASSERT_TRUE(background);
+  Sleep(300);
+  EXPECT_TRUE(SaveScreenshot(background, "uninstall-title"));
+  const int expected = RedRowsOf(L"Title Test", {L"Cambria Bold Italic", L"Times New Roman Bold Italic"}, 26);
+  EXPECT_GT(expected, 10);
+  EXPECT_NEAR(RedRows(background), expected, 2);
+  Press(question, IDYES);
+  HWND done = NextPage(run, question, 0xFFFF);
+  ASSERT_TRUE(done);
+  Press(done, IDOK);
+  EXPECT_EQ(run.WaitExit(), 0);
+}
+
 // ---- Greeting and Summary in their layouts
 
 TEST_F(WizardTest, GreetingAsABoxOrAPageAndItsCancel) {
