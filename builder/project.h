@@ -47,8 +47,10 @@ struct Settings {
   uint64_t productFlags = 0;
   uint8_t automaticOverride = 0;
   std::string taskbarText, displayTitle;
-  double titleSize = 0;
-  uint32_t progressPosition = 0;
+  // What a publisher gets without asking must look finished: the title
+  // drawn at the engine's size, the progress window centred.
+  double titleSize = 1.0;
+  uint32_t progressPosition = 27;
   uint16_t stageMinimumTime = 0;
   uint8_t shortcutMode = 0;
   FileDate uninstallerFileDate;
@@ -59,17 +61,18 @@ struct Settings {
   int32_t bitmapSize = 100;
   int32_t stretchMode = 0;
   std::vector<Bytes> licenseTexts, readmeTexts;
-  std::string uninstallSubdir, uninstallerName, uninstallKeyName, installLocationValue, headerTitle;
+  std::string uninstallSubdir, uninstallerName, uninstallKeyName, installLocationValue;
+  std::string headerTitle = "<product>";  // the band pages' title line
   uint8_t pictureFrame = 0;
   uint32_t titleColor = 0xFFFFFF;
-  uint8_t titleShadow = 0, titlePosition = 0;
+  uint8_t titleShadow = 0, titlePosition = 1;
   std::string titleFont;
   uint32_t topColor = 0x800000, bottomColor = 0;
   Bytes backgroundBitmap;
   int32_t bitmapTransparentIndex = -1;
   uint8_t copyrightPos = 0;
   uint32_t copyrightColor = 0xFFFFFF;
-  double copyrightSize = 0;
+  double copyrightSize = 1.0;
   std::string copyrightText, copyrightFont;
   std::string masterKeyName, masterDisplayName;
   std::string desktopFolderName;

@@ -715,7 +715,7 @@ void LoadProduct(Loader& l, Table& t) {
 
 void LoadWizard(Loader& l, Table& t) {
   Settings& s = l.project.settings;
-  s.headerTitle = t.Text("header_title");
+  if (t.Has("header_title")) s.headerTitle = t.Text("header_title");
   static const NameTable frames = {{"none", 0, ""}, {"sunken", 1, ""}, {"border", 2, ""}};
   s.pictureFrame = uint8_t(t.Enum("picture_frame", frames, 0, false));
   s.pageSettings[0] = int32_t(t.Int("extra_space", 0, 0, 0x7FFFFFFF));
@@ -768,14 +768,34 @@ void LoadWizard(Loader& l, Table& t) {
   }
 }
 
+const double kLargestLineSize = 4;
+
+// A background line's size: a factor of the engine's own size (`points`), 0
+// for that size itself. The engine shrinks a line to fit the window, point
+// by point, so a factor far above the window is slow to draw and still fills it.
+double LineSize(Table& t, const char* key, int points) {
+  double size = t.Double(key, 1.0);
+  if (size < 0) t.Report(key, "must not be negative; 1 is the engine's size, " + std::to_string(points) + " points");
+  if (size <= 0) size = 1.0;
+  if (size > kLargestLineSize)
+    t.Warn(key, "asks for " + std::to_string(int(size * points)) + " points: it is a factor of the engine's " +
+                    std::to_string(points) + " points (1.5 gives " + std::to_string(points * 3 / 2) +
+                    "); the engine shrinks the line until it fits the window");
+  return size;
+}
+
 void LoadBackground(Loader& l, Table& t) {
   Settings& s = l.project.settings;
   s.taskbarText = t.Text("taskbar_text");
   s.displayTitle = t.Text("title");
-  s.titleSize = t.Double("title_size", 0);
+  s.titleSize = LineSize(t, "title_size", 26);
   s.titleColor = t.Color("title_color", s.titleColor);
   s.titleShadow = uint8_t(t.Int("title_shadow", 0, 0, 255));
-  s.titlePosition = uint8_t(t.Int("title_position", 0, 0, 255));
+  s.titlePosition = uint8_t(t.Int("title_position", s.titlePosition, 0, 255));
+  if (s.titlePosition == 0 && t.Has("title"))
+    t.Warn("title_position", "0 draws no title; use 1 to 6 (1 top left, 2 top centre, 3 top right, 4 to 6 the same at the bottom)");
+  else if (s.titlePosition > 6)
+    t.Warn("title_position", std::to_string(s.titlePosition) + " draws no title; use 1 to 6, or 0 for none");
   s.titleFont = t.Text("title_font");
   s.topColor = t.Color("top_color", s.topColor);
   s.bottomColor = t.Color("bottom_color", s.bottomColor);
@@ -791,13 +811,14 @@ void LoadBackground(Loader& l, Table& t) {
   s.bitmapSize = int32_t(t.Int("bitmap_size", 100, 0, kMaxBitmapSize));
   s.stretchMode = int32_t(t.Int("stretch_mode", 0, -0x80000000LL, 0x7FFFFFFF));
   s.bitmapTransparentIndex = int32_t(t.Int("transparent_index", -1, -1, 255));
-  s.progressPosition = uint32_t(t.Int("progress_position", 0, 0, 0xFFFFFFFFLL));
+  s.progressPosition = uint32_t(t.Int("progress_position", s.progressPosition, 0, 0xFFFFFFFFLL));
   if (!s.backgroundBitmap.empty()) s.productFlags |= FlagMask(kFlagBackgroundBitmap);
   if (const toml::table* ct = t.SubTable("copyright")) {
     Table c(l, *ct, t.Field("copyright"), "background.copyright");
-    s.copyrightPos = uint8_t(c.Int("position", 1, 0, 255));
+    // At the bottom, out of the way of the title at the top.
+    s.copyrightPos = uint8_t(c.Int("position", 6, 0, 255));
     s.copyrightColor = c.Color("color", 0xFFFFFF);
-    s.copyrightSize = c.Double("size", 0);
+    s.copyrightSize = LineSize(c, "size", 16);
     s.copyrightText = c.Text("text");
     s.copyrightFont = c.Text("font");
   }

@@ -57,7 +57,8 @@ else
 fi
 
 # The wizard. With a display the person clicks through it; without one the
-# GUI test of the sample drives it page by page and pictures each page.
+# GUI test of the sample drives it page by page and pictures each page, and
+# a few of the pictures become the README's gallery (docs/gallery).
 if [ -n "$had_display" ]; then
   echo "the sample's wizard opens on your screen: click through it"
   set +e
@@ -65,16 +66,28 @@ if [ -n "$had_display" ]; then
   echo "the wizard ended with exit code $?"
   set -e
 else
-  echo "driving the sample's wizard page by page under Xvfb"
+  echo "driving the sample's wizard page by page under Xvfb, in its three layouts"
   set +e
   scripts/wine-run.sh "$win" "$win/tests-bin/e2e_wizard.exe" --gtest_brief=1 \
-    --gtest_filter='*SampleProductPageByPage*' >build/demo/wizard-run.txt 2>&1
+    --gtest_filter='*SampleProductPageByPage*:*SamplePagesInThePlainAndBandLayouts*:*ProgressWindowInEachLayoutAndPlace*' \
+    >build/demo/wizard-run.txt 2>&1
   echo "the wizard's drive ended with $? (0: every page behaved)"
   set -e
   for shot in build/screenshots/sample-*.png; do
     [ -f "$shot" ] && cp "$shot" "build/demo/wizard-${shot##*/sample-}"
   done
   echo "pictures of the wizard's pages: $(ls build/demo/wizard-*.png 2>/dev/null | tr '\n' ' ')"
+  # The README's gallery: a few of them, in 256 colours to stay small.
+  mkdir -p docs/gallery
+  shots=build/screenshots
+  for pair in language-panel:sample-language license-panel:sample-license choosedir-panel:sample-choosedir \
+    summary-panel:sample-summary language-plain:sample-plain-language greeting-plain:sample-plain-greeting \
+    choosedir-plain:sample-plain-choosedir language-band:sample-band-language license-band:sample-band-license \
+    choosedir-band:sample-band-choosedir progress:progress-panel box:sample-uninstall-question; do
+    [ -f "$shots/${pair#*:}.png" ] && convert "$shots/${pair#*:}.png" -strip -colors 256 "PNG8:docs/gallery/${pair%%:*}.png"
+  done
+  [ -f "$shots/background.png" ] && convert "$shots/background.png" -resize 50% -strip -colors 256 PNG8:docs/gallery/background.png
+  echo "the gallery in docs/gallery: $(du -ch docs/gallery/*.png 2>/dev/null | tail -n 1 | cut -f 1)"
 fi
 
 # The engine's usage box.

@@ -77,6 +77,11 @@ bool DispatchMessages() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT || msg.message == WM_DESTROY) ending = true;
+    // The progress window is modeless, so no dialog loop gives it the keys of
+    // a dialog: Escape for Cancel, Tab between its controls, Enter and the
+    // mnemonics for its buttons.
+    HWND progress = static_cast<HWND>(gSetup.progressWindow);
+    if (progress && IsDialogMessageW(progress, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

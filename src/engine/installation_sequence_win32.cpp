@@ -141,7 +141,9 @@ bool FinalQuestion(const String& textW, const String& captionW) { return AskYesN
 
 void ChooseLanguage(SetupState& st) {
   if (st.languages.names.Count() > 1 && !st.automaticMode && !gPages->Language(st)) ExitInstaller(1);
-  st.DisplayTitle = Message(st, kMsgProductTitle);
+  // The publisher's own title stays; the product title of the chosen
+  // language stands in only for none.
+  if (st.DisplayTitle.IsEmpty()) st.DisplayTitle = Message(st, kMsgProductTitle);
   gPages->RepaintBackground(st);
 }
 

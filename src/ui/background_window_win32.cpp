@@ -49,9 +49,8 @@ void FillBands(HDC dc, const RECT& client, uint32_t top, uint32_t bottom) {
       colour |= uint32_t(from + (to - from) * i / (count > 1 ? count - 1 : 1)) << shift;
     }
     RECT r = {client.left, client.top + i * band, client.right, client.top + (i + 1) * band};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    SetDCBrushColor(dc, colour);
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
   }
 }
 
@@ -168,9 +167,14 @@ int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
   return 0;
 }
 
-HFONT MakeFont(HDC dc, const String& faces, int points) {
-  LOGFONTW font = {};
+// The font of a line at `points`, its face already chosen.
+HFONT MakeFont(HDC dc, LOGFONTW font, int points) {
   font.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  return CreateFontIndirectW(&font);
+}
+
+LOGFONTW LineFace(HDC dc, const String& faces) {
+  LOGFONTW font = {};
   font.lfWeight = 900;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfOutPrecision = OUT_TT_PRECIS;
@@ -195,43 +199,76 @@ HFONT MakeFont(HDC dc, const String& faces, int points) {
       break;
     }
   }
-  return CreateFontIndirectW(&font);
+  return font;
 }
 
-void DrawLines(HDC dc, const RECT& client, const String& text8, const String& faces, double size, int base,
-               int position, uint32_t colour, int shadow) {
+// A line's font fitted to the window. Measuring costs a font and a layout
+// of the text for every size tried, so it is done when the window's size,
+// the text or its look changed (told apart by their sum), and the paints in
+// between reuse it.
+struct FittedLine {
+  uint32_t key;
+  LONG width, height;
+  HFONT font;
+  SIZE extent;  // the text's size in that font
+};
+
+FittedLine gTitleLine, gCopyrightLine;
+const int kLargestPoints = 16384;
+
+// The size is lowered while the text does not fit, down to 6 points. A
+// text's width grows with its size, so each step goes straight to the size
+// the last measure points at (a point lower at least) instead of a point at
+// a time, which from a size far above the window costs thousands of measures.
+void Fit(HDC dc, FittedLine& line, const String& textW, const RECT& client, const LOGFONTW& face, int points,
+         int marginX, int marginY, int shadow) {
+  const int roomX = client.right - marginX - shadow, roomY = client.bottom - 2 * marginY - shadow;
+  for (;;) {
+    if (line.font) DeleteObject(line.font);
+    line.font = MakeFont(dc, face, points);
+    SelectObject(dc, line.font);
+    RECT r = {0, 0, 0, 0};
+    DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &r, DT_CALCRECT | DT_NOPREFIX);
+    line.extent = SIZE{r.right, r.bottom};
+    // Within the window both ways: a short title that fits across can still
+    // be taller than the window at a large size.
+    if (points <= 6 || (r.right < roomX && r.bottom < roomY)) return;
+    int next = points - 1;
+    if (r.right >= roomX && points * roomX / r.right < next) next = points * roomX / r.right;
+    if (r.bottom >= roomY && points * roomY / r.bottom < next) next = points * roomY / r.bottom;
+    points = next;
+  }
+}
+
+void DrawLines(HDC dc, const RECT& client, FittedLine& line, const String& text8, const String& faces, double size,
+               int base, int position, uint32_t colour, int shadow) {
   if (text8.IsEmpty() || position < 1 || position > 6) return;
   String textW;
   ToWide(text8.Text(), text8.Length(), textW, kCodePageWindows1252);
   const int width = client.right, marginX = width / 200, marginY = client.bottom / 400;
-  int points = int(size * base);
-  HFONT font = nullptr;
-  for (;;) {
-    if (font) DeleteObject(font);
-    font = MakeFont(dc, faces, points);
-    SelectObject(dc, font);
-    RECT r = {0, 0, 0, 0};
-    DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &r, DT_CALCRECT | DT_NOPREFIX);
-    if (r.right + marginX + shadow < width || points <= 6) {
-      const int height = r.bottom;
-      RECT box = {marginX, marginY, width - marginX - shadow, marginY + height};
-      if (position >= 4) OffsetRect(&box, 0, client.bottom - marginY - shadow - height - marginY);
-      const UINT align = (position - 1) % 3 == 0 ? DT_LEFT : (position - 1) % 3 == 1 ? DT_CENTER : DT_RIGHT;
-      SetBkMode(dc, TRANSPARENT);
-      if (shadow) {
-        RECT s = box;
-        OffsetRect(&s, shadow, shadow);
-        SetTextColor(dc, RGB(0, 0, 0));
-        DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &s, align | DT_NOPREFIX);
-      }
-      SetTextColor(dc, colour);
-      DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &box, align | DT_NOPREFIX);
-      break;
-    }
-    --points;
+  // A size from outside the engine is kept to what a font can be.
+  const double start = size * base;
+  const int points = start > kLargestPoints ? kLargestPoints : start > 0 ? int(start) : 0;
+  const uint32_t key = textW.Hash() ^ faces.Hash() * 31 ^ uint32_t(points);
+  if (!line.font || line.key != key || line.width != client.right || line.height != client.bottom) {
+    line.key = key;
+    line.width = client.right;
+    line.height = client.bottom;
+    Fit(dc, line, textW, client, LineFace(dc, faces), points, marginX, marginY, shadow);
+  }
+  SelectObject(dc, line.font);
+  const int height = line.extent.cy;
+  RECT box = {marginX, marginY, width - marginX - shadow, marginY + height};
+  if (position >= 4) OffsetRect(&box, 0, client.bottom - marginY - shadow - height - marginY);
+  const UINT align = (position - 1) % 3 == 0 ? DT_LEFT : (position - 1) % 3 == 1 ? DT_CENTER : DT_RIGHT;
+  SetBkMode(dc, TRANSPARENT);
+  for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
+    RECT at = box;
+    if (pass == 0) OffsetRect(&at, shadow, shadow);
+    SetTextColor(dc, pass == 0 ? RGB(0, 0, 0) : colour);
+    DrawTextW(dc, reinterpret_cast<const wchar_t*>(textW.TextW()), -1, &at, align | DT_NOPREFIX);
   }
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(font);
 }
 
 LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -246,10 +283,10 @@ LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM
       RECT client;
       GetClientRect(window, &client);
       const String& title = state.DisplayTitle.IsEmpty() ? Message(state, kMsgProductTitle) : state.DisplayTitle;
-      DrawLines(dc, client, title, state.TitleFont, state.TitleSize, 26, state.TitlePosition, state.TitleColor,
-                state.TitleShadow);
-      DrawLines(dc, client, state.CopyrightText, state.CopyrightFont, state.CopyrightSize, 16, state.CopyrightPos,
-                state.CopyrightColor, 0);
+      DrawLines(dc, client, gTitleLine, title, state.TitleFont, state.TitleSize, 26, state.TitlePosition,
+                state.TitleColor, state.TitleShadow);
+      DrawLines(dc, client, gCopyrightLine, state.CopyrightText, state.CopyrightFont, state.CopyrightSize, 16,
+                state.CopyrightPos, state.CopyrightColor, 0);
       EndPaint(window, &paint);
       return 0;
     }
@@ -283,13 +320,10 @@ void CreateBackground(SetupState& state) {
     window = CreateWindowExW(0, kClassName, reinterpret_cast<const wchar_t*>(textW.TextW()), style, area.left, area.top,
                              area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr);
   if (!window) {
-    WNDCLASSA wca = {};
-    wca.style = CS_HREDRAW | CS_VREDRAW;
-    wca.lpfnWndProc = BackgroundProc;
-    wca.hInstance = instance;
-    wca.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wca.lpszClassName = "VOZ Window Class";
-    if ((!RegisterClassA(&wca) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ||
+    // The same class in 8-bit form: the two structures differ only in the
+    // type of their texts.
+    wc.lpszClassName = reinterpret_cast<LPCWSTR>("VOZ Window Class");
+    if ((!RegisterClassA(reinterpret_cast<const WNDCLASSA*>(&wc)) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ||
         !(window = CreateWindowExA(0, "VOZ Window Class", state.TaskbarText.Text(), style, area.left, area.top,
                                    area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr))) {
       const DWORD error = GetLastError();
@@ -306,4 +340,10 @@ void CreateBackground(SetupState& state) {
   SetForegroundWindow(window);
   SetActiveWindow(window);
   InvalidateRect(window, nullptr, TRUE);
+}
+
+bool DrawnTitle(LOGFONTW& font, SIZE& extent) {
+  if (!gTitleLine.font || !GetObjectW(gTitleLine.font, sizeof font, &font)) return false;
+  extent = gTitleLine.extent;
+  return true;
 }

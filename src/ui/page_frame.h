@@ -26,6 +26,10 @@ void SetItemTextW(HWND dialog, int id, const String& textW);
 // A button's text with the picture and the leading space of the button look.
 void SetButton(SetupState& state, HWND dialog, int id, int message, int picture);
 void SetButtonW(SetupState& state, HWND dialog, int id, String textW, int picture);
+// Static controls draw their text from the top: this one is made as high as
+// its wrapped text and put in the middle of `box` (client pixels, the
+// rectangle its template gives it), so that one line or three stand centred.
+void CentreTextVertically(HWND dialog, int id, const RECT& box);
 // The default answers and the painting of panel, band and their texts;
 // true when the message was handled.
 bool FrameMessage(SetupState& state, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);

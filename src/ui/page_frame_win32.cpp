@@ -126,16 +126,42 @@ void SetButton(SetupState& state, HWND dialog, int id, int message, int picture)
   SetButtonW(state, dialog, id, MessageCopy(state, message), picture);
 }
 
-void SetButtonW(SetupState& state, HWND dialog, int id, String textW, int picture) {
-  if (HasFlag(state.ProductFlags2, kFlags2ButtonPictures)) {
-    HWND button = GetDlgItem(dialog, id);
+// A button's picture, loaded once for the whole run at the pages' size (all
+// pages share one font): the pages are relabelled (each language change does
+// it), and a fresh copy each time would leave the one before behind, as a
+// button never frees its image.
+static HBITMAP ButtonPicture(const SetupState& state, HWND dialog, int picture) {
+  static HBITMAP pictures[IDB_BUTTON_RETRY - IDB_BUTTON_OK + 1];
+  const int slot = picture - IDB_BUTTON_OK;
+  if (!pictures[slot]) {
     RECT size = {0, 0, 10, 10};
     MapDialogRect(dialog, &size);
-    if (HBITMAP bitmap = LoadArtwork(state, picture, size.right, size.bottom))
-      SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    pictures[slot] = LoadArtwork(state, picture, size.right, size.bottom);
+  }
+  return pictures[slot];
+}
+
+void SetButtonW(SetupState& state, HWND dialog, int id, String textW, int picture) {
+  if (HasFlag(state.ProductFlags2, kFlags2ButtonPictures)) {
+    if (HBITMAP bitmap = ButtonPicture(state, dialog, picture))
+      SendDlgItemMessageW(dialog, id, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     textW.PrependW(u" ");
   }
   SetItemTextW(dialog, id, textW);
+}
+
+void CentreTextVertically(HWND dialog, int id, const RECT& box) {
+  HWND item = GetDlgItem(dialog, id);
+  const String textW = ItemTextW(dialog, id);
+  HDC dc = GetDC(item);
+  HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(item, WM_GETFONT, 0, 0)));
+  RECT need = {0, 0, box.right - box.left, 0};
+  DrawTextW(dc, AsWin(textW), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  SelectObject(dc, font);
+  ReleaseDC(item, dc);
+  const int room = box.bottom - box.top;
+  const int height = need.bottom < room ? need.bottom : room;
+  MoveWindow(item, box.left, box.top + (room - height) / 2, box.right - box.left, height, TRUE);
 }
 
 void SetHeader(SetupState& state, HWND dialog, int layout, int subtitle) {

@@ -27,22 +27,34 @@ struct PageTexts {
   int layout;
   int subtitle;
   int text;
+  RECT textBox;  // the page text's rectangle as the template places it
 };
 PageTexts gPage;
 const String* gPageTextW;  // License and Readme: the text of the box
 String* gFolderW;          // ChooseDir and StartMenu: the edited folder
 HBRUSH gWhite;
 
-void StartPage(SetupState& state, HWND dialog, int next, int cancel) {
-  StartDialog(state, dialog);
+// The page's texts in the current language; the Language and Summary texts
+// stand centred up and down in their room.
+void LabelPage(SetupState& state, HWND dialog, int next, int cancel) {
   SetItemMessage(state, dialog, IDC_TEXT, gPage.text);
+  if (gPage.text == kMsgLanguageText || gPage.text == kMsgSummaryText)
+    CentreTextVertically(dialog, IDC_TEXT, gPage.textBox);
   SetButton(state, dialog, IDC_NEXT, next, IDB_BUTTON_OK);
   if (cancel >= 0) SetButton(state, dialog, IDC_CANCEL, cancel, IDB_BUTTON_CANCEL);
   SetHeader(state, dialog, gPage.layout, gPage.subtitle);
 }
 
+void StartPage(SetupState& state, HWND dialog, int next, int cancel) {
+  StartDialog(state, dialog);
+  RECT& box = gPage.textBox;
+  GetWindowRect(GetDlgItem(dialog, IDC_TEXT), &box);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  LabelPage(state, dialog, next, cancel);
+}
+
 INT_PTR Show(SetupState& state, const char* base, int layoutIndex, int subtitle, int text, DLGPROC proc) {
-  gPage = {state.pageLayouts[layoutIndex], subtitle, text};
+  gPage = {state.pageLayouts[layoutIndex], subtitle, text, {}};
   wchar_t name[24];
   TemplateName(base, gPage.layout, name);
   return RunPage(state, name, proc);
@@ -50,9 +62,6 @@ INT_PTR Show(SetupState& state, const char* base, int layoutIndex, int subtitle,
 
 // ---- Language
 
-void LabelLanguagePage(SetupState& state, HWND dialog) {
-  StartPage(state, dialog, kMsgNext, kMsgCancel);
-}
 
 int PreselectedLanguage(const SetupState& state) {
   wchar_t name[128] = {};
@@ -87,14 +96,15 @@ INT_PTR CALLBACK LanguageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       const int chosen = PreselectedLanguage(state);
       SendMessageW(list, LB_SETCURSEL, chosen, 0);
       SetLanguage(state, chosen);
-      LabelLanguagePage(state, dialog);
+      StartPage(state, dialog, kMsgNext, kMsgCancel);
       return TRUE;
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_LANGUAGES && HIWORD(wParam) == LBN_SELCHANGE) {
         const LRESULT chosen = SendMessageW(list, LB_GETCURSEL, 0, 0);
         if (chosen >= 0) SetLanguage(state, int32_t(chosen));
-        LabelLanguagePage(state, dialog);
+        // Only the texts change: the page stays where the user may have moved it.
+        LabelPage(state, dialog, kMsgNext, kMsgCancel);
         return TRUE;
       }
       if (LOWORD(wParam) == IDC_LANGUAGES && HIWORD(wParam) == LBN_DBLCLK) {
@@ -185,6 +195,8 @@ bool ValidStartMenuName(const String& nameW) {
 
 String gBrowseStartW;
 String gBrowseTitleW;
+// The browser's line of text above its tree.
+const int kBrowseTitle = 0x3742;
 
 void SelectBrowseStart(HWND browser) {
   SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(AsWin(gBrowseStartW)));
@@ -199,7 +211,10 @@ void CALLBACK SelectBrowseStartAgain(HWND browser, UINT, UINT_PTR timer, DWORD) 
 
 int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM) {
   if (message == BFFM_INITIALIZED) {
-    SetWindowTextW(browser, AsWin(gBrowseTitleW));
+    // The page's text is the line above the tree; the caption is the
+    // page's short subtitle, as a long text would be cut in the title bar.
+    SetDlgItemTextW(browser, kBrowseTitle, AsWin(gBrowseTitleW));
+    SetWindowTextW(browser, AsWin(MessageCopy(gSetup, gPage.subtitle)));
     SetWindowLongW(browser, GWL_STYLE, GetWindowLongW(browser, GWL_STYLE) & ~DS_CONTEXTHELP);
     SetWindowLongW(browser, GWL_EXSTYLE, GetWindowLongW(browser, GWL_EXSTYLE) & ~WS_EX_CONTEXTHELP);
     SelectBrowseStart(browser);
@@ -367,7 +382,6 @@ INT_PTR CALLBACK SummaryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 class Wizard : public InstallerPages {
  public:
   bool Language(SetupState& state) override {
-    gPage = {state.pageLayouts[kLayoutLanguage], kMsgLanguageSubtitle, kMsgLanguageText};
     return Show(state, "LANGUAGEDLG", kLayoutLanguage, kMsgLanguageSubtitle, kMsgLanguageText, LanguageProc) !=
            IDC_CANCEL;
   }

@@ -75,6 +75,21 @@ class WizardTest : public ::testing::Test {
 
 std::wstring* WizardTest::root_;
 
+void Select(HWND page, int index) {
+  HWND list = GetDlgItem(page, kLanguages);
+  SendMessageW(list, LB_SETCURSEL, index, 0);
+  PostMessageW(page, WM_COMMAND, MAKEWPARAM(kLanguages, LBN_SELCHANGE), LPARAM(list));
+  Sleep(300);
+}
+
+// The next page: a dialog with `id` that is not `previous`.
+HWND NextPage(WizardRun& run, HWND previous, int id) {
+  if (previous) {
+    EXPECT_TRUE(run.WaitGone(previous));
+  }
+  return run.WaitForDialog(id);
+}
+
 // ---- The password prompt
 
 TEST_F(WizardTest, WrongPasswordCostsARetryAndTheRightOneInstalls) {
@@ -280,6 +295,188 @@ TEST_F(WizardTest, NonAsciiProductNameReachesTheWindows) {
   EXPECT_EQ(run.WaitExit(), 1);
 }
 
+// ---- The uninstaller's windows: every text from the [Strings] that the
+// installation left in Uninstall.DAT, not from the package
+
+// Replaces the text of message `number` in the [Strings] of `dat`.
+void SetStoredMessage(const std::wstring& dat, int number, const std::string& text) {
+  std::ifstream in(Ansi(dat), std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::string head = "\r\n~" + std::to_string(number) + "\r\n";
+  const size_t at = data.find(head);
+  ASSERT_NE(at, std::string::npos) << number;
+  const size_t from = at + head.size(), to = data.find("\r\n", from);
+  data.replace(from, to - from, text);
+  std::ofstream(Ansi(dat), std::ios::binary) << data;
+}
+
+TEST_F(WizardTest, UninstallersProgressWindowAndBoxesSpeakItsStoredStrings) {
+  const std::wstring setup = Build("uninstall-windows",
+                                   "flags = [\"no-greeting\", \"show-progress\", \"uninstaller\"]\n"
+                                   "uninstall_subdir = \"uninstall\"\nuninstaller_name = \"remove.exe\"",
+                                   "[wizard]\nheader_title = \"Removal Test 1.0\"\n", "Removal Test");
+  const std::wstring dir = Target(L"uninstall-windows");
+  ForgetInstalledProduct(L"Removal Test");
+  ASSERT_EQ(RunToEnd(L"\"" + setup + L"\" /a /d:\"" + dir + L"\""), 1);
+  const std::wstring dat = dir + L"\\uninstall\\Uninstall.DAT";
+  ASSERT_TRUE(Exists(dat));
+  // Edited after the installation: the uninstaller can only have them from here.
+  SetStoredMessage(dat, 53, "Remove Removal Test now?");
+  SetStoredMessage(dat, 55, "Removing Removal Test");
+  SetStoredMessage(dat, 71, "Removal Test is being taken away.");
+  SetStoredMessage(dat, 79, "&Remove it");
+  SetStoredMessage(dat, 80, "&Keep it");
+  SetStoredMessage(dat, 34, "Removal Test is gone.");
+
+  WizardRun run(UninstallCommand(L"Removal Test", L"UninstallString"));
+  HWND question = run.WaitForBox();
+  ASSERT_TRUE(question);
+  EXPECT_EQ(BoxText(question), L"Remove Removal Test now?");
+  EXPECT_EQ(WindowTextOf(question), L"Removing Removal Test");
+  // (after the leading space that goes with a button's picture)
+  const std::wstring yes = ItemText(question, IDYES), no = ItemText(question, IDNO);
+  EXPECT_EQ(yes.substr(yes.find_first_not_of(L' ')), L"&Remove it");
+  EXPECT_EQ(no.substr(no.find_first_not_of(L' ')), L"&Keep it");
+  EXPECT_EQ(FocusedItem(question), IDYES);
+  Press(question, IDYES);
+
+  // Always the band layout, with the stored progress title; no Cancel.
+  HWND progress = run.WaitForDialog(kProgressBar);
+  ASSERT_TRUE(progress);
+  EXPECT_NE(GetDlgItem(progress, kBand), nullptr);
+  EXPECT_EQ(WindowTextOf(progress), L"Removing Removal Test");
+  EXPECT_EQ(ItemText(progress, 1034), L"Removal Test 1.0");
+  EXPECT_EQ(ItemText(progress, 1035), L"Removing Removal Test");
+  EXPECT_EQ(ItemText(progress, kText), L"Removal Test is being taken away.");
+  EXPECT_FALSE(ItemEnabled(progress, kCancel));
+  EXPECT_TRUE(SaveScreenshot(progress, "uninstall-progress"));
+  // Escape asks nothing while uninstalling.
+  PressKeys(progress, {VK_ESCAPE});
+
+  HWND done = NextPage(run, progress, 0xFFFF);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(BoxText(done), L"Removal Test is gone.");
+  Press(done, IDOK);
+  EXPECT_EQ(run.WaitExit(), 0);
+  EXPECT_FALSE(Exists(dir + L"\\plain.txt"));
+}
+
+// The rows of `window`'s top quarter (as on the screen) that hold red ink.
+int RedRows(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = (r.bottom - r.top) / 4;
+  HDC screen = GetDC(nullptr);
+  int rows = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; x += 2) {
+      const COLORREF c = GetPixel(screen, r.left + x, r.top + y);
+      if (GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return rows;
+}
+
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+// The rows of red ink of `text` drawn here in the first installed face of
+// `faces` (else Arial), bold, at `points`.
+int RedRowsOf(const wchar_t* text, std::initializer_list<const wchar_t*> faces, int points) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 1000, 200);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  RECT all = {0, 0, 1000, 200};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  LOGFONTW face = {};
+  face.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  face.lfWeight = 900;
+  face.lfCharSet = DEFAULT_CHARSET;
+  face.lfOutPrecision = OUT_TT_PRECIS;
+  face.lfQuality = ANTIALIASED_QUALITY;
+  lstrcpyW(face.lfFaceName, L"Arial");
+  for (const wchar_t* name : faces) {
+    LOGFONTW probe = {};
+    probe.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyW(probe.lfFaceName, name);
+    bool found = false;
+    EnumFontFamiliesExW(dc, &probe, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    if (found) {
+      lstrcpyW(face.lfFaceName, name);
+      break;
+    }
+  }
+  HFONT font = CreateFontIndirectW(&face);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 0, 0));
+  DrawTextW(dc, text, -1, &all, DT_NOPREFIX);
+  int rows = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 1000; x += 2) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90) {
+        ++rows;
+        break;
+      }
+    }
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return rows;
+}
+
+// A record that lacks the title's font and size (an older installation's,
+// or one edited by hand): the uninstaller draws its title at the engine's
+// 26 points, not at the installation's size, in the first installed face of
+// those the engine starts with, else Arial. (This Wine has neither of
+// those faces, so here the face is Arial either way.)
+TEST_F(WizardTest, UninstallersTitleWithoutFontAndSizeInItsRecord) {
+  const std::wstring setup = Build("uninstall-title",
+                                   "flags = [\"no-greeting\", \"uninstaller\"]\nuninstall_subdir = \"uninstall\"",
+                                   "[background]\ntitle = \"Title Test\"\ntitle_position = 2\ntitle_color = \"#FF0000\"\n"
+                                   "title_font = \"Courier New\"\ntitle_size = 2.5\n"
+                                   "top_color = \"#000000\"\nbottom_color = \"#000000\"\n",
+                                   "Title Test");
+  const std::wstring dir = Target(L"uninstall-title");
+  ForgetInstalledProduct(L"Title Test");
+  ASSERT_EQ(RunToEnd(L"\"" + setup + L"\" /a /d:\"" + dir + L"\""), 1);
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Title Test", 0,
+                          KEY_SET_VALUE | KEY_WOW64_32KEY, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, L"TitleFont"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, L"TitleSize"), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  WizardRun run(UninstallCommand(L"Title Test", L"UninstallString"));
+  HWND question = run.WaitForBox();
+  ASSERT_TRUE(question);
+  HWND background = FindWindowW(L"VOZ Window Class", nullptr);
+  ASSERT_TRUE(background);
+  Sleep(300);
+  EXPECT_TRUE(SaveScreenshot(background, "uninstall-title"));
+  const int expected = RedRowsOf(L"Title Test", {L"Cambria Bold Italic", L"Times New Roman Bold Italic"}, 26);
+  EXPECT_GT(expected, 10);
+  EXPECT_NEAR(RedRows(background), expected, 2);
+  Press(question, IDYES);
+  HWND done = NextPage(run, question, 0xFFFF);
+  ASSERT_TRUE(done);
+  Press(done, IDOK);
+  EXPECT_EQ(run.WaitExit(), 0);
+}
+
 // ---- Greeting and Summary in their layouts
 
 TEST_F(WizardTest, GreetingAsABoxOrAPageAndItsCancel) {
@@ -450,19 +647,14 @@ TEST_F(WizardTest, ChooseDirInEachLayoutAndCancel) {
 // ---- The sample product, page by page
 
 
-void Select(HWND page, int index) {
-  HWND list = GetDlgItem(page, kLanguages);
-  SendMessageW(list, LB_SETCURSEL, index, 0);
-  PostMessageW(page, WM_COMMAND, MAKEWPARAM(kLanguages, LBN_SELCHANGE), LPARAM(list));
-  Sleep(300);
-}
 
-// The next page: a dialog with `id` that is not `previous`.
-HWND NextPage(WizardRun& run, HWND previous, int id) {
-  if (previous) {
-    EXPECT_TRUE(run.WaitGone(previous));
-  }
-  return run.WaitForDialog(id);
+// From the license page past the readme to the folder page.
+HWND AcceptToFolderPage(WizardRun& run, HWND license) {
+  Press(license, kNext);
+  HWND readme = NextPage(run, license, kTextBox);
+  if (!readme) return nullptr;
+  Press(readme, kNext);
+  return NextPage(run, readme, kSpaceRequired);
 }
 
 TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
@@ -529,14 +721,16 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
 
     page = NextPage(run, page, kSpaceRequired);
     ASSERT_TRUE(page);
+    // The picture shows the product's own default folder, as a person sees it.
+    EXPECT_TRUE(SaveScreenshot(page, "sample-choosedir"));
     const std::wstring dir = Target(L"hello");
     SetItemText(page, kFolder, dir);
-    EXPECT_TRUE(SaveScreenshot(page, "sample-choosedir"));
     Press(page, kNext);
 
     page = NextPage(run, page, kFolder);  // the start-menu group
     ASSERT_TRUE(page);
     EXPECT_EQ(ItemText(page, kNext), L"&Install");
+    EXPECT_TRUE(SaveScreenshot(page, "sample-start-menu"));
     struct Name {
       const wchar_t* typed;
       bool accepted;
@@ -545,7 +739,7 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
       SetItemText(page, kFolder, n.typed);
       EXPECT_EQ(ItemEnabled(page, kNext), n.accepted) << Ansi(n.typed);
     }
-    EXPECT_TRUE(SaveScreenshot(page, "sample-start-menu-refused"));
+    EXPECT_TRUE(SaveScreenshot(page, "start-menu-refused"));
     SetItemText(page, kFolder, L"Parnassel Samples\\Hello Wizard");
     EXPECT_TRUE(ItemEnabled(page, kNext));
     Press(page, kNext);
@@ -582,6 +776,165 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
     // The self-removal batch takes the uninstaller and the emptied folders.
     for (int i = 0; i < 300 && Exists(dir); ++i) Sleep(100);
     EXPECT_FALSE(Exists(dir));
+  }
+}
+
+// ---- The keyboard as a person uses it: real key strokes, taken by the
+// installer's own message loops
+
+TEST_F(WizardTest, KeysThroughThePagesAndTheProgressWindow) {
+  const std::wstring setup = Build(
+      "keys", "flags = [\"no-greeting\", \"show-choose-dir\", \"show-progress\", \"button-pictures\"]\nstage_minimum_time = 4000",
+      "[wizard]\nlicenses = [{ text = \"Terms.\" }]\n[[language]]\nname = \"English\"\n"
+      "[[language]]\nname = \"Deutsch\"\n[language.messages]\nnext = \"&Weiter >\"\n");
+  const std::wstring dir = Target(L"keys");
+  WizardRun run(L"\"" + setup + L"\"");
+  HWND page = run.WaitForDialog(kLanguages);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(FocusedItem(page), kLanguages);
+
+  // A language chosen with the arrow keys relabels the page where the user
+  // put it, with the pictures it has.
+  SetWindowPos(page, nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Sleep(200);
+  const LRESULT picture = SendMessageW(GetDlgItem(page, kNext), BM_GETIMAGE, IMAGE_BITMAP, 0);
+  EXPECT_NE(picture, 0);
+  PressKeys(page, {VK_DOWN});
+  EXPECT_EQ(ItemText(page, kNext), L" &Weiter >");
+  PressKeys(page, {VK_UP});
+  EXPECT_EQ(ItemText(page, kNext), L" &Next >");
+  RECT r;
+  GetWindowRect(page, &r);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 30);
+  // The same picture again, not a new one per change that nothing frees.
+  EXPECT_EQ(SendMessageW(GetDlgItem(page, kNext), BM_GETIMAGE, IMAGE_BITMAP, 0), picture);
+  PressKeys(page, {VK_RETURN});  // Enter presses the default button, Next
+
+  // The license page has no default button: its mnemonic accepts.
+  page = NextPage(run, page, kTextBox);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(ItemText(page, kNext), L" I &Agree");
+  PressKeys(page, {VK_MENU, 'A'});
+
+  // Tab goes round the folder page in the order of its controls.
+  page = NextPage(run, page, kSpaceRequired);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(FocusedItem(page), kFolder);
+  for (int next : {1013, kNext, kCancel, kFolder}) {
+    PressKeys(page, {VK_TAB});
+    EXPECT_EQ(FocusedItem(page), next);
+  }
+  SetItemText(page, kFolder, dir);
+  PressKeys(page, {VK_RETURN});
+
+  // The progress window: Escape asks whether to cancel, the relabelled
+  // question has the focus on its default button, Tab moves it to No and
+  // Enter answers No; Alt+F4 asks again and Enter answers Yes.
+  HWND progress = run.WaitForDialog(kProgressBar);
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(FocusedItem(progress), kCancel);
+  PressKeys(progress, {VK_TAB});
+  EXPECT_EQ(FocusedItem(progress), kCancel);  // its one stop
+  PressKeys(progress, {VK_ESCAPE});
+  HWND question = run.WaitForBox(3000);
+  ASSERT_TRUE(question) << "Escape on the progress window";
+  EXPECT_EQ(BoxText(question), L"Do you really want to stop the installation of Wizard Test?");
+  EXPECT_EQ(FocusedItem(question), IDYES);
+  PressKeys(question, {VK_TAB});
+  EXPECT_EQ(FocusedItem(question), IDNO);
+  PressKeys(question, {VK_RETURN});
+  ASSERT_TRUE(run.WaitGone(question));
+  ASSERT_TRUE(IsWindow(progress));
+  PressKeys(progress, {VK_MENU, VK_F4});
+  question = run.WaitForBox(3000);
+  ASSERT_TRUE(question) << "Alt+F4 on the progress window";
+  PressKeys(question, {VK_RETURN});
+  HWND cancelled = NextPage(run, question, 0xFFFF);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
+  PressKeys(cancelled, {VK_RETURN});
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
+TEST_F(WizardTest, EscapeOnAPageCancels) {
+  const std::wstring setup = Build("keys-escape", "flags = [\"show-choose-dir\", \"no-greeting\"]");
+  WizardRun run(L"\"" + setup + L"\"");
+  HWND page = run.WaitForDialog(kSpaceRequired);
+  ASSERT_TRUE(page);
+  PressKeys(page, {VK_ESCAPE});
+  HWND cancelled = run.WaitForBox(3000);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
+  PressKeys(cancelled, {VK_RETURN});
+  EXPECT_EQ(run.WaitExit(), 1);
+}
+
+// The sample's project with every page in `layout`, its files found where
+// the sample keeps them.
+std::wstring SampleInLayout(const std::wstring& root, const std::string& layout) {
+  std::ifstream in(Ansi(WinePath(PS_HELLO_PROJECT)));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string dir = Ansi(WinePath(PS_HELLO_PROJECT));
+  dir = dir.substr(0, dir.rfind('\\') + 1);
+  for (char& c : dir)
+    if (c == '\\') c = '/';
+  for (const char* relative : {"\"files/", "[\"LICENSE.txt", "[\"README.txt"}) {
+    const std::string from = relative, to = from.substr(0, from.find_first_not_of("[\"")) + dir +
+                                             from.substr(from.find_first_not_of("[\""));
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+  const size_t layouts = text.find("[wizard.layouts]\n");
+  text.erase(layouts, text.find("\n\n", layouts) - layouts);
+  text.insert(layouts, "[wizard.layouts]\n");
+  for (const char* page : {"greeting", "language", "license", "readme", "choose_dir", "start_menu", "progress", "summary"})
+    text.insert(layouts + 17, std::string(page) + " = \"" + layout + "\"\n");
+  const std::wstring project = root + L"\\hello-" + std::wstring(layout.begin(), layout.end()) + L".toml";
+  std::ofstream(Ansi(project)) << text;
+  return project;
+}
+
+// The sample as its publisher gets it in the other two layouts: the band
+// pages carry the product's title line, the plain greeting is a box.
+TEST_F(WizardTest, SamplePagesInThePlainAndBandLayouts) {
+  for (const std::string layout : {"plain", "band"}) {
+    SCOPED_TRACE(layout);
+    const bool band = layout == "band";
+    const std::wstring setup = *root_ + L"\\hello-" + std::wstring(layout.begin(), layout.end()) + L".exe";
+    ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + SampleInLayout(*root_, layout) + L"\" -o \"" +
+                       setup + L"\" --engine \"" + EnginePath() + L"\""),
+              0);
+    ForgetInstalledProduct(L"Hello");
+    WizardRun run(L"\"" + setup + L"\"");
+    const std::string shot = "sample-" + layout + "-";
+    HWND page = run.WaitForDialog(kLanguages);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetDlgItem(page, kBand) != nullptr, band);
+    if (band) {
+      EXPECT_EQ(ItemText(page, 1034), L"Hello");
+      EXPECT_EQ(WindowTextOf(page), L"Hello Setup");
+    }
+    EXPECT_TRUE(SaveScreenshot(page, shot + "language"));
+    Press(page, kNext);
+    HWND greeting = NextPage(run, page, band ? kBand : 0xFFFF);
+    ASSERT_TRUE(greeting);
+    EXPECT_TRUE(SaveScreenshot(greeting, shot + "greeting"));
+    Press(greeting, band ? kNext : IDOK);
+    page = NextPage(run, greeting, kTextBox);
+    ASSERT_TRUE(page);
+    if (band) {
+      EXPECT_EQ(ItemText(page, 1034), L"Hello");
+    }
+    EXPECT_TRUE(SaveScreenshot(page, shot + "license"));
+    page = AcceptToFolderPage(run, page);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(SaveScreenshot(page, shot + "choosedir"));
+    Press(page, kCancel);
+    HWND box = run.WaitForBox();
+    ASSERT_TRUE(box);
+    Press(box, IDOK);
+    EXPECT_EQ(run.WaitExit(), 1);
   }
 }
 
@@ -622,7 +975,10 @@ BOOL CALLBACK CheckFit(HWND item, LPARAM param) {
   HGDIOBJ old = SelectObject(dc, w.font);
   const int width = r.right - r.left, height = r.bottom - r.top;
   bool fits = true;
-  if (isStatic && staticKind != SS_LEFTNOWORDWRAP) {
+  // Measured as the control draws: SS_CENTERIMAGE keeps a text to one line
+  // however high the control is, and so does SS_LEFTNOWORDWRAP.
+  const bool oneLine = staticKind == SS_LEFTNOWORDWRAP || (style & SS_CENTERIMAGE);
+  if (isStatic && !oneLine) {
     RECT need = {0, 0, width, 0};
     DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     fits = need.bottom <= height && need.right <= width;
@@ -705,11 +1061,7 @@ TEST_F(WizardTest, PagesFitTheirTextsAt96And144Dpi) {
     page = NextPage(run, page, kTextBox);  // the license
     ASSERT_TRUE(page);
     EXPECT_EQ(Misfits(page, dpi), "") << "license";
-    Press(page, kNext);
-    page = NextPage(run, page, kTextBox);  // the readme
-    ASSERT_TRUE(page);
-    Press(page, kNext);
-    page = NextPage(run, page, kSpaceRequired);
+    page = AcceptToFolderPage(run, page);
     ASSERT_TRUE(page);
     EXPECT_EQ(Misfits(page, dpi), "") << "choose folder";
     EXPECT_TRUE(SaveScreenshot(page, "dpi-" + tag + "-choosedir"));
@@ -724,6 +1076,55 @@ TEST_F(WizardTest, PagesFitTheirTextsAt96And144Dpi) {
   SetLogPixels(96);
   // The pages grow with the resolution: the engine is aware of it.
   EXPECT_GT(greetingWidth[1] * 10, greetingWidth[0] * 13) << greetingWidth[0] << " " << greetingWidth[1];
+}
+
+// ---- Texts that stand centred in their room: Language and Summary
+
+// The page text's rectangle, in dialog units, as the template gives it.
+struct TextRoom {
+  const char* layout;
+  RECT language, summary;
+};
+
+TEST_F(WizardTest, LanguageAndSummaryTextsWrapCentredInEachLayout) {
+  const TextRoom rooms[] = {
+      {"plain", {4, 4, 276, 20}, {4, 4, 276, 28}},
+      {"panel", {102, 4, 276, 20}, {102, 4, 276, 28}},
+      {"band", {4, 30, 276, 46}, {4, 30, 276, 54}},
+  };
+  // A name of 49 characters: the summary's text takes two lines of its three.
+  const std::string name = "Parnassel Professional Studio Suite Enterprise 27";
+  for (const TextRoom& room : rooms) {
+    SCOPED_TRACE(room.layout);
+    const std::string layout = room.layout;
+    const std::wstring setup =
+        Build("centred-" + layout, "flags = [\"no-greeting\", \"offer-log\", \"always-write-log\"]",
+              "[wizard.layouts]\nlanguage = \"" + layout + "\"\nsummary = \"" + layout +
+                  "\"\n[[language]]\nname = \"English\"\n[language.messages]\n"
+                  "language-text = \"Choose the language in which <product> is installed:\"\n"
+                  "[[language]]\nname = \"Deutsch\"\n",
+              name);
+    WizardRun run(L"\"" + setup + L"\" /d:\"" + Target(L"centred") + L"\"");
+    struct Page {
+      int id;
+      const RECT& room;
+      const char* what;
+    } pages[] = {{kLanguages, room.language, "language"}, {kShowLog, room.summary, "summary"}};
+    HWND page = nullptr;
+    for (const Page& p : pages) {
+      SCOPED_TRACE(p.what);
+      page = NextPage(run, page, p.id);
+      ASSERT_TRUE(page);
+      EXPECT_EQ(Misfits(page, 96), "");
+      const RECT text = ItemDialogUnits(page, kText);
+      EXPECT_NEAR(text.top + text.bottom, p.room.top + p.room.bottom, 2);
+      EXPECT_GE(text.top, p.room.top - 1);
+      EXPECT_LE(text.bottom, p.room.bottom + 1);
+      EXPECT_TRUE(SaveScreenshot(page, std::string("centred-") + p.what + "-" + layout));
+      Press(page, kNext);
+    }
+    EXPECT_EQ(run.WaitExit(), 1);
+  }
 }
 
 }  // namespace

@@ -98,6 +98,35 @@ void Press(HWND dialog, int id) {
   if (IsWindowEnabled(button)) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(button));
 }
 
+void PressKeys(HWND window, std::initializer_list<WORD> chord) {
+  SetForegroundWindow(window);
+  for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i) Sleep(20);
+  std::vector<INPUT> inputs;
+  for (WORD key : chord) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    inputs.push_back(in);
+  }
+  for (auto key = chord.end(); key != chord.begin();) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = *--key;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(300);  // the installer's loop takes them in its own time
+}
+
+int FocusedItem(HWND dialog) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) || !info.hwndFocus) return 0;
+  if (GetParent(info.hwndFocus) != dialog) return 0;
+  return GetDlgCtrlID(info.hwndFocus);
+}
+
 bool ItemEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 bool ItemVisible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 

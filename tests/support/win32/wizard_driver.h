@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "message_box_probe.h"  // WindowTextOf
@@ -38,6 +39,14 @@ void SetItemText(HWND dialog, int id, const std::wstring& text);
 void TypeInto(HWND dialog, int id, const std::wstring& text);
 // Presses a button the way a click does; nothing happens when it is disabled.
 void Press(HWND dialog, int id);
+// Brings `window` to the front and types a chord on the real keyboard
+// queue, as a person does: the keys go down in order and come up in reverse
+// (VK_MENU, 'A' is Alt+A). The window gets the keys through its own message
+// loop, so dialog keys (Tab, Enter, Escape, mnemonics) act as they do for a
+// person; a posted message would skip that loop.
+void PressKeys(HWND window, std::initializer_list<WORD> chord);
+// The control of `dialog` that has the keyboard focus, or 0.
+int FocusedItem(HWND dialog);
 bool ItemEnabled(HWND dialog, int id);
 bool ItemVisible(HWND dialog, int id);
 // The control's rectangle in the dialog's client area, in dialog units.

@@ -324,6 +324,60 @@ TEST(ProjectFile, WarningsForSettingsWithoutEffect) {
   for (const Case& c : cases) EXPECT_EQ(WarningsOf(d, c.text), c.expected) << c.text;
 }
 
+// What a publisher gets without asking: the title drawn at the engine's
+// size, the progress window centred, the band pages with a title line.
+TEST(ProjectFile, BackgroundAndWindowDefaultsLookFinished) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  const std::string f = std::string(kHead) + "[[files]]\nsource = \"a.txt\"\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    double titleSize;
+    int titlePosition;
+    double copyrightSize;
+  } cases[] = {
+      {"no [background]", f, 1.0, 1, 1.0},
+      {"the documented example", f + "[background]\ntitle = \"Hello\"\n", 1.0, 1, 1.0},
+      {"0, the engine's size", f + "[background]\ntitle_size = 0\n[background.copyright]\nsize = 0\ntext = \"c\"\n", 1.0, 1, 1.0},
+      {"a factor kept", f + "[background]\ntitle_size = 1.5\ntitle_position = 5\n", 1.5, 5, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Project p = Load(d, c.text);
+    EXPECT_EQ(p.settings.titleSize, c.titleSize);
+    EXPECT_EQ(p.settings.titlePosition, c.titlePosition);
+    EXPECT_EQ(p.settings.copyrightSize, c.copyrightSize);
+    EXPECT_EQ(p.settings.progressPosition, 27u);  // centred both ways
+    EXPECT_EQ(p.settings.headerTitle, "<product>");
+    EXPECT_EQ(p.warnings, std::vector<std::string>{});
+  }
+  EXPECT_EQ(Load(d, f + "[background.copyright]\ntext = \"c\"\n").settings.copyrightPos, 6);  // apart from the title
+  EXPECT_EQ(Load(d, f + "[wizard]\nheader_title = \"\"\n").settings.headerTitle, "");
+  EXPECT_NE(ErrorOf(d, f + "[background]\ntitle_size = -1\n").find("p.toml:6: background.title_size: must not be negative"),
+            std::string::npos);
+}
+
+TEST(ProjectFile, BackgroundTitleThatWouldNotShowWarns) {
+  ScratchDir d;
+  d.Write("a.txt", "a");
+  const std::string f = std::string(kHead) + "[[files]]\nsource = \"a.txt\"\n[background]\n";
+  struct Case {
+    std::string text;
+    std::string expected;  // a part of the one warning
+  } cases[] = {
+      {f + "title = \"T\"\ntitle_position = 0\n", "p.toml:7: warning: background.title_position: 0 draws no title"},
+      {f + "title_position = 9\n", "p.toml:6: warning: background.title_position: 9 draws no title"},
+      {f + "title_size = 36.0\n", "p.toml:6: warning: background.title_size: asks for 936 points"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> warnings = WarningsOf(d, c.text);
+    ASSERT_EQ(warnings.size(), 1u) << c.text;
+    EXPECT_NE(warnings[0].find(c.expected), std::string::npos) << warnings[0];
+  }
+  EXPECT_EQ(WarningsOf(d, f + "title_position = 0\n"), std::vector<std::string>{});  // no title asked for
+}
+
 TEST(ProjectFile, IncompleteTranslationListsTheMissingMessages) {
   ScratchDir d;
   d.Write("a.txt", "a");
