@@ -35,6 +35,12 @@ class WindowsFileRules : public FileRulesSystem {
     return Wide(path, wide) && GetFileAttributesW(Win(wide)) != INVALID_FILE_ATTRIBUTES;
   }
 
+  bool IsFolder(const String& path) override {
+    String wide;
+    DWORD attributes = Wide(path, wide) ? GetFileAttributesW(Win(wide)) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
   bool LastWriteTime(const String& path, PackageFileDate& date) override {
     String wide;
     WIN32_FILE_ATTRIBUTE_DATA data;

@@ -69,12 +69,29 @@ void FinishInstallation(const String& summary, bool isReinstall, bool interact, 
   FinishInstallationAt(gSetup, summary, isReinstall, interact, DateTime::Now(), ui);
 }
 
+// The log the user is shown: Install.LOG, or the temporary log kept when
+// Install.LOG could not take the record.
+static String gShownLogW;
+
 void FinishInstallationAt(SetupState& state, const String& summary, bool isReinstall, bool interact,
                           const DateTime& now, const InstallLogUi& ui) {
   InstallLog& log = CurrentInstallLog();
   String pathW = InstallLogPathW(state);
   uint64_t& flags = state.ProductFlags;
   log.showLog = false;  // only the question below asks for the log
+
+  // The record is written before anything is shown, so that the question
+  // names the file that really holds it.
+  bool written = true;
+  if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
+    String tail = InstallLogTail(state, summary);
+    written = AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now), tail);
+    if (!written) {
+      String kept = KeepInstallLog(tail);
+      if (!kept.IsEmpty()) pathW = kept, written = true;
+    }
+  }
+  gShownLogW = pathW;
 
   if (interact && !state.automaticMode) {
     if (!summary.IsEmpty()) {
@@ -91,17 +108,13 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
     }
   }
 
-  if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
-    if (!AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now),
-                                InstallLogTail(state, summary)))
-      log.showLog = false;
-  }
+  if (!written) log.showLog = false;
   if (log.showLog) ShowInstallLog();
   CloseInstallLog();
 }
 
 bool ShowInstallLog() {
-  String pathW = InstallLogPathW(gSetup);
+  String pathW = gShownLogW.IsEmpty() ? InstallLogPathW(gSetup) : gShownLogW;
   String selfW;
   PathToWide(gSetup.selfPath.Text(), selfW);
   String command;

@@ -26,28 +26,54 @@ bool FileTimeOf(const PackageFileDate& d, uint64_t& time) {
   return true;
 }
 
-// A file that is not there yet is made as a new one; only an existing file is
-// replaced (CREATE_ALWAYS). Replacing truncates, and under Wine a Linux file
-// system then writes a truncated file out as it is closed, which costs a
-// small file about as much again as its writing.
-bool OpenForWriting(DiskFile& file, const char* path) {
-  if (file.Open(path, kCreateNew) == kFileOk) return true;
-  const DWORD error = GetLastError();
-  return (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && file.Open(path, kModeWriteNew) == kFileOk;
+bool RealWriteBytes(DiskFile& file, const void* data, int32_t size) { return file.Write(data, size); }
+FileBytesWriter gWriteBytes = RealWriteBytes;
+
+const wchar_t* Win(const String& wide) { return reinterpret_cast<const wchar_t*>(wide.TextW()); }
+
+// "~ps" and eight hex digits: short, so that a target near the length limit
+// still has room beside it, and made with CREATE_NEW, so that nothing of
+// the same name is ever taken.
+String TemporaryNameBeside(const String& targetW, uint32_t number) {
+  char digits[16];
+  wsprintfA(digits, "~ps%08lx.tmp", static_cast<unsigned long>(number));
+  String name;
+  for (const char* c = digits; *c; ++c) name.AppendCharW(wchar16(*c));
+  return JoinPathW(DirectoryPartW(targetW.TextW()).TextW(), name.TextW());
 }
 
-// The times are set through the handle that wrote the file: opening it a
-// second time costs as much again as the writing of a small file.
-bool WriteOnce(const char* path, const uint8_t* data, int64_t size, const PackageFileDate& date) {
-  DiskFile file;
-  if (!OpenForWriting(file, path)) return false;
-  bool ok = size == 0 || file.Write(data, int32_t(size));
+// Attributes an open for writing keeps on an existing file: a replacement
+// carries them over, as overwriting the file in place would have.
+const uint32_t kKeptByOverwriting = FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Abandons the file, keeping the system error of the failure.
+bool Failed(InstalledFileWriter& writer) {
   DWORD error = GetLastError();
-  uint64_t time;
-  if (ok && date.HasDate() && date.HasTime() && FileTimeOf(date, time)) file.SetLastWriteTime(time, true);
-  file.Close();
+  writer.Abandon();
   SetLastError(error);
-  return ok;
+  return false;
+}
+
+enum WriteOutcome { kWritten, kNotWritten, kReadBackDiffers };
+
+WriteOutcome WriteOnce(const char* path, const uint8_t* data, int64_t size, const PackageFileDate& date,
+                       bool verify) {
+  InstalledFileWriter writer;
+  if (!writer.Begin(path)) return kNotWritten;
+  if (!writer.Append(data, int32_t(size)) || !writer.Complete(date)) return Failed(writer), kNotWritten;
+  // Read back before the file takes its name: content that differs never
+  // takes the old file's place.
+  if (verify && !HasSameContentW(writer.WritingPathW().TextW(), data, size)) {
+    writer.Abandon();
+    return kReadBackDiffers;
+  }
+  return writer.Commit() || Failed(writer) ? kWritten : kNotWritten;
+}
+
+bool IsFolder(const char* path) {
+  String wide;
+  DWORD attributes = PathToWide(path, wide) ? GetFileAttributesW(Win(wide)) : INVALID_FILE_ATTRIBUTES;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool DrivePresent(const char* path) {
@@ -64,8 +90,9 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
   if (size < 0) ReportCorruptPackage(state, kCorruptNegativeWriteSize);
   DWORD error = 0;
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    if (WriteOnce(path, data, size, date)) {
-      if (HasFlag(state.ProductFlags, kFlagVerifyWrittenFiles) && !HasSameContent(path, data, size)) {
+    WriteOutcome outcome = WriteOnce(path, data, size, date, HasFlag(state.ProductFlags, kFlagVerifyWrittenFiles));
+    if (outcome != kNotWritten) {
+      if (outcome == kReadBackDiffers) {
         if (attempt < 3) continue;
         SetLastError(0);
         failures.AppendFormat("%s %s\r\n%s\r\n\r\n", Message(state, kMsgWriteFailed).Text(), path, SystemErrorText(0).Text());
@@ -95,8 +122,9 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
   } else {
     text.AppendFormat("Drive %c: is not present.\r\n", DriveLetter(path));
   }
+  // A folder in the way stays: a restart would not replace it either.
   if ((existedBefore || HasFlag(state.ProductFlags, kFlagReplaceNewFilesAtRestart)) && present &&
-      error != ERROR_INVALID_NAME && ReplaceAtRestart(path, data, size, &date, text)) {
+      error != ERROR_INVALID_NAME && !IsFolder(path) && ReplaceAtRestart(path, data, size, &date, text)) {
     state.ProductFlags |= FlagMask(kFlagRestartNeeded);
     // A file handed over for restart-time replacement is logged, not reported.
     LogText(text);
@@ -106,3 +134,123 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
   failures.Append(text);
   return result;
 }
+
+InstalledFileWriter::InstalledFileWriter() : file_(new DiskFile) {}
+
+InstalledFileWriter::~InstalledFileWriter() {
+  Abandon();
+  delete file_;
+}
+
+bool InstalledFileWriter::Begin(const char* path) {
+  Abandon();
+  if (!PathToWide(path, targetW_)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  const uint32_t mode = kCreateNew | kOpenWideName | kOpenNoLockRetry;
+  replacing_ = false;
+  if (file_->OpenW(targetW_.TextW(), mode) == kFileOk) {
+    writingW_ = targetW_;
+    return true;
+  }
+  DWORD error = GetLastError();
+  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+    SetLastError(error);
+    return false;
+  }
+  // What an open for writing refuses is refused here as well: a folder, and
+  // a file kept read-only, hidden or system (which the clearing of
+  // attributes after a first failure is there for).
+  DWORD attributes = GetFileAttributesW(Win(targetW_));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  oldAttributes_ = attributes;
+  static uint32_t counter = 0;
+  const uint32_t seed = (GetCurrentProcessId() & 0xFFFF) << 16;
+  for (int tries = 0; tries < 64; ++tries) {
+    writingW_ = TemporaryNameBeside(targetW_, seed | (++counter & 0xFFFF));
+    if (file_->OpenW(writingW_.TextW(), mode) == kFileOk) {
+      replacing_ = true;
+      return true;
+    }
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  writingW_.Clear();
+  SetLastError(error);
+  return false;
+}
+
+bool InstalledFileWriter::Append(const void* data, int32_t size) {
+  return size == 0 || gWriteBytes(*file_, data, size);
+}
+
+bool InstalledFileWriter::Complete(const PackageFileDate& date) {
+  // The old file goes only for content that is on the disk: a rename can
+  // reach the disk before the data it names.
+  if (replacing_ && !file_->Flush()) return false;
+  // The times are set through the handle that wrote the file: opening it a
+  // second time costs as much again as the writing of a small file.
+  uint64_t time;
+  if (date.HasDate() && date.HasTime() && FileTimeOf(date, time)) file_->SetLastWriteTime(time, true);
+  file_->Close();
+  return true;
+}
+
+bool InstalledFileWriter::Commit() {
+  if (replacing_) {
+    if (!MoveFileExW(Win(writingW_), Win(targetW_), MOVEFILE_REPLACE_EXISTING)) {
+      // The system refuses to replace a file another program holds open;
+      // its own open says so in the words the user knows.
+      DWORD error = GetLastError();
+      HANDLE held = CreateFileW(Win(targetW_), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+      if (held != INVALID_HANDLE_VALUE) {
+        CloseHandle(held);
+      } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+        error = ERROR_SHARING_VIOLATION;
+      }
+      SetLastError(error);
+      return false;
+    }
+    if (oldAttributes_ & kKeptByOverwriting) ChangeFileAttributesW(targetW_.TextW(), oldAttributes_, kKeptByOverwriting);
+  }
+  writingW_.Clear();
+  return true;
+}
+
+bool InstalledFileWriter::Finish(const PackageFileDate& date) { return Complete(date) && Commit(); }
+
+void InstalledFileWriter::Abandon() {
+  file_->Close();
+  // The target itself only when this writer made it (CREATE_NEW).
+  if (!writingW_.IsEmpty()) DeleteFileW(Win(writingW_));
+  writingW_.Clear();
+}
+
+bool WriteWholeFile(const char* path, const void* data, int32_t size) {
+  InstalledFileWriter writer;
+  return writer.Begin(path) && ((writer.Append(data, size) && writer.Finish(PackageFileDate())) || Failed(writer));
+}
+
+bool CopyWholeFile(const char* from, const char* path) {
+  String fromW;
+  InstalledFileWriter writer;
+  if (!PathToWide(from, fromW) || !writer.Begin(path)) return false;
+  // The system's copy goes into the file the writer made, and keeps the
+  // original's date.
+  return (writer.Complete(PackageFileDate()) && CopyFileW(Win(fromW), Win(writer.WritingPathW()), FALSE) &&
+          writer.Commit()) ||
+         Failed(writer);
+}
+
+FileBytesWriter SetFileBytesWriter(FileBytesWriter writer) {
+  FileBytesWriter previous = gWriteBytes;
+  gWriteBytes = writer ? writer : RealWriteBytes;
+  return previous;
+}
+
+bool WriteFileBytes(DiskFile& file, const void* data, int32_t size) { return gWriteBytes(file, data, size); }
