@@ -35,11 +35,7 @@ class WindowsFileRules : public FileRulesSystem {
     return Wide(path, wide) && GetFileAttributesW(Win(wide)) != INVALID_FILE_ATTRIBUTES;
   }
 
-  bool IsFolder(const String& path) override {
-    String wide;
-    DWORD attributes = Wide(path, wide) ? GetFileAttributesW(Win(wide)) : INVALID_FILE_ATTRIBUTES;
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  }
+  bool IsFolder(const String& path) override { return IsFolderPath(path.Text()); }
 
   bool LastWriteTime(const String& path, PackageFileDate& date) override {
     String wide;

@@ -17,6 +17,7 @@ struct InstallLog {
   void* temporary = nullptr;  // the open temporary copy (platform's handle), or null
   String failureSummary;      // empty: the installation succeeded
   bool showLog = false;       // the user asked to see Install.LOG
+  String keptW;               // the temporary log, kept when Install.LOG could not take it
 };
 
 // The process's log.

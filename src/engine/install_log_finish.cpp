@@ -69,10 +69,6 @@ void FinishInstallation(const String& summary, bool isReinstall, bool interact, 
   FinishInstallationAt(gSetup, summary, isReinstall, interact, DateTime::Now(), ui);
 }
 
-// The log the user is shown: Install.LOG, or the temporary log kept when
-// Install.LOG could not take the record.
-static String gShownLogW;
-
 void FinishInstallationAt(SetupState& state, const String& summary, bool isReinstall, bool interact,
                           const DateTime& now, const InstallLogUi& ui) {
   InstallLog& log = CurrentInstallLog();
@@ -83,15 +79,15 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
   // The record is written before anything is shown, so that the question
   // names the file that really holds it.
   bool written = true;
+  log.keptW.Clear();
   if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
     String tail = InstallLogTail(state, summary);
     written = AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now), tail);
     if (!written) {
-      String kept = KeepInstallLog(tail);
-      if (!kept.IsEmpty()) pathW = kept, written = true;
+      log.keptW = KeepInstallLog(tail);
+      if (!log.keptW.IsEmpty()) pathW = log.keptW, written = true;
     }
   }
-  gShownLogW = pathW;
 
   if (interact && !state.automaticMode) {
     if (!summary.IsEmpty()) {
@@ -114,7 +110,8 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
 }
 
 bool ShowInstallLog() {
-  String pathW = gShownLogW.IsEmpty() ? InstallLogPathW(gSetup) : gShownLogW;
+  const String& kept = CurrentInstallLog().keptW;
+  String pathW = kept.IsEmpty() ? InstallLogPathW(gSetup) : kept;
   String selfW;
   PathToWide(gSetup.selfPath.Text(), selfW);
   String command;

@@ -1,9 +1,9 @@
 // Writing one file of the archive to disk (Windows).
 #pragma once
+#include "core/disk_file.h"
 #include "core/string.h"
 #include "package/file_date.h"
 
-class DiskFile;
 struct SetupState;
 
 struct WriteResult {
@@ -31,12 +31,15 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
                                const PackageFileDate& date, String& failures, uint32_t attributes,
                                bool existedBefore);
 
+// A folder of that name (8-bit path).
+bool IsFolderPath(const char* path);
+
 // One file written in pieces, as WriteInstalledFile writes it: Begin, any
 // number of Append, then Finish (or Abandon, which removes what was made).
 // Every method leaves the system error of a failure for the caller.
 class InstalledFileWriter {
  public:
-  InstalledFileWriter();
+  InstalledFileWriter() {}
   ~InstalledFileWriter();  // abandons an unfinished file
   InstalledFileWriter(const InstalledFileWriter&) = delete;
   InstalledFileWriter& operator=(const InstalledFileWriter&) = delete;
@@ -54,7 +57,7 @@ class InstalledFileWriter {
   const String& WritingPathW() const { return writingW_; }
 
  private:
-  DiskFile* file_;
+  DiskFile file_;
   String targetW_;
   String writingW_;
   bool replacing_ = false;

@@ -35,11 +35,9 @@ const wchar_t* Win(const String& wide) { return reinterpret_cast<const wchar_t*>
 // still has room beside it, and made with CREATE_NEW, so that nothing of
 // the same name is ever taken.
 String TemporaryNameBeside(const String& targetW, uint32_t number) {
-  char digits[16];
-  wsprintfA(digits, "~ps%08lx.tmp", static_cast<unsigned long>(number));
-  String name;
-  for (const char* c = digits; *c; ++c) name.AppendCharW(wchar16(*c));
-  return JoinPathW(DirectoryPartW(targetW.TextW()).TextW(), name.TextW());
+  wchar16 name[] = u"~ps00000000.tmp";
+  for (int i = 10; i >= 3; --i, number >>= 4) name[i] = u"0123456789abcdef"[number & 15];
+  return JoinPathW(DirectoryPartW(targetW.TextW()).TextW(), name);
 }
 
 // Attributes an open for writing keeps on an existing file: a replacement
@@ -70,18 +68,18 @@ WriteOutcome WriteOnce(const char* path, const uint8_t* data, int64_t size, cons
   return writer.Commit() || Failed(writer) ? kWritten : kNotWritten;
 }
 
-bool IsFolder(const char* path) {
-  String wide;
-  DWORD attributes = PathToWide(path, wide) ? GetFileAttributesW(Win(wide)) : INVALID_FILE_ATTRIBUTES;
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool DrivePresent(const char* path) {
   char letter = DriveLetter(path);
   return letter == 0 || DriveExists(letter);
 }
 
 }  // namespace
+
+bool IsFolderPath(const char* path) {
+  String wide;
+  DWORD attributes = PathToWide(path, wide) ? GetFileAttributesW(Win(wide)) : INVALID_FILE_ATTRIBUTES;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_t* data, int64_t size,
                                const PackageFileDate& date, String& failures, uint32_t attributes,
@@ -124,7 +122,7 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
   }
   // A folder in the way stays: a restart would not replace it either.
   if ((existedBefore || HasFlag(state.ProductFlags, kFlagReplaceNewFilesAtRestart)) && present &&
-      error != ERROR_INVALID_NAME && !IsFolder(path) && ReplaceAtRestart(path, data, size, &date, text)) {
+      error != ERROR_INVALID_NAME && !IsFolderPath(path) && ReplaceAtRestart(path, data, size, &date, text)) {
     state.ProductFlags |= FlagMask(kFlagRestartNeeded);
     // A file handed over for restart-time replacement is logged, not reported.
     LogText(text);
@@ -135,12 +133,7 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
   return result;
 }
 
-InstalledFileWriter::InstalledFileWriter() : file_(new DiskFile) {}
-
-InstalledFileWriter::~InstalledFileWriter() {
-  Abandon();
-  delete file_;
-}
+InstalledFileWriter::~InstalledFileWriter() { Abandon(); }
 
 bool InstalledFileWriter::Begin(const char* path) {
   Abandon();
@@ -150,7 +143,7 @@ bool InstalledFileWriter::Begin(const char* path) {
   }
   const uint32_t mode = kCreateNew | kOpenWideName | kOpenNoLockRetry;
   replacing_ = false;
-  if (file_->OpenW(targetW_.TextW(), mode) == kFileOk) {
+  if (file_.OpenW(targetW_.TextW(), mode) == kFileOk) {
     writingW_ = targetW_;
     return true;
   }
@@ -173,7 +166,7 @@ bool InstalledFileWriter::Begin(const char* path) {
   const uint32_t seed = (GetCurrentProcessId() & 0xFFFF) << 16;
   for (int tries = 0; tries < 64; ++tries) {
     writingW_ = TemporaryNameBeside(targetW_, seed | (++counter & 0xFFFF));
-    if (file_->OpenW(writingW_.TextW(), mode) == kFileOk) {
+    if (file_.OpenW(writingW_.TextW(), mode) == kFileOk) {
       replacing_ = true;
       return true;
     }
@@ -186,18 +179,18 @@ bool InstalledFileWriter::Begin(const char* path) {
 }
 
 bool InstalledFileWriter::Append(const void* data, int32_t size) {
-  return size == 0 || gWriteBytes(*file_, data, size);
+  return size == 0 || gWriteBytes(file_, data, size);
 }
 
 bool InstalledFileWriter::Complete(const PackageFileDate& date) {
   // The old file goes only for content that is on the disk: a rename can
   // reach the disk before the data it names.
-  if (replacing_ && !file_->Flush()) return false;
+  if (replacing_ && !file_.Flush()) return false;
   // The times are set through the handle that wrote the file: opening it a
   // second time costs as much again as the writing of a small file.
   uint64_t time;
-  if (date.HasDate() && date.HasTime() && FileTimeOf(date, time)) file_->SetLastWriteTime(time, true);
-  file_->Close();
+  if (date.HasDate() && date.HasTime() && FileTimeOf(date, time)) file_.SetLastWriteTime(time, true);
+  file_.Close();
   return true;
 }
 
@@ -225,7 +218,7 @@ bool InstalledFileWriter::Commit() {
 bool InstalledFileWriter::Finish(const PackageFileDate& date) { return Complete(date) && Commit(); }
 
 void InstalledFileWriter::Abandon() {
-  file_->Close();
+  file_.Close();
   // The target itself only when this writer made it (CREATE_NEW).
   if (!writingW_.IsEmpty()) DeleteFileW(Win(writingW_));
   writingW_.Clear();

@@ -16,7 +16,7 @@
 #include "engine/install_log.h"
 #include "engine/messages.h"
 #include "engine/setup_state.h"
-#include "engine/write_installed_file.h"
+#include "full_disk.h"
 #include "platform/os_version.h"
 
 namespace {
@@ -191,19 +191,6 @@ TEST_F(LogFiles, AppendAfterTheEndWaitsForALockedFile) {
   EXPECT_EQ(Content(logPath_), "one\r\ntwo\r\n");
 }
 
-// A disk with `gRoom` bytes left for the log's writes.
-int64_t gRoom = 0;
-bool WriteUntilFull(DiskFile& file, const void* data, int32_t size) {
-  if (size > gRoom) {
-    if (gRoom > 0) file.Write(data, int32_t(gRoom));
-    gRoom = 0;
-    SetLastError(ERROR_DISK_FULL);
-    return false;
-  }
-  gRoom -= size;
-  return file.Write(data, size);
-}
-
 // A full disk loses neither the summary nor the earlier records: the record
 // Install.LOG could not take whole is taken back, the temporary log is kept
 // with the summary at its end, and the question names that file.
@@ -226,10 +213,10 @@ TEST_F(LogFiles, SummaryThatInstallLogCannotTakeStaysInTheTemporaryLog) {
     String temporary = TemporaryLogName();
     LogText("Installing files...\r\n");
     AddFailure("Disk full\r\n\r\n");
-    gRoom = 20;  // the record is cut short in its header
-    FileBytesWriter real = SetFileBytesWriter(WriteUntilFull);
-    FinishInstallationAt(state_, String(FailureSummary()), false, true, Morning(), ui);
-    SetFileBytesWriter(real);
+    {
+      FullDisk disk(20);  // the record is cut short in its header
+      FinishInstallationAt(state_, String(FailureSummary()), false, true, Morning(), ui);
+    }
 
     EXPECT_EQ(Content(logPath_), before);
     EXPECT_EQ(Content(temporary), "Installing files...\r\n\r\n*** FAILURE SUMMARY ***\r\nDisk full\r\n\r\n");

@@ -15,6 +15,7 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/setup_state.h"
+#include "full_disk.h"
 
 namespace {
 
@@ -142,19 +143,6 @@ TEST(WriteInstalledFile, NegativeSizeIsACorruptPackage) {
 
 namespace {
 
-// A disk with `gRoom` bytes left for the writers.
-int64_t gRoom = 0;
-bool WriteUntilFull(DiskFile& file, const void* data, int32_t size) {
-  if (size > gRoom) {
-    if (gRoom > 0) file.Write(data, int32_t(gRoom));
-    gRoom = 0;
-    SetLastError(ERROR_DISK_FULL);
-    return false;
-  }
-  gRoom -= size;
-  return file.Write(data, size);
-}
-
 // The names in `folder`, as one sorted text.
 std::string NamesIn(const String& folder) {
   std::vector<std::string> names;
@@ -174,28 +162,41 @@ std::string NamesIn(const String& folder) {
   return out;
 }
 
+// A folder of its own holding "old.dll", and the name of a file not there.
+struct OldFile {
+  String folder, old, fresh;
+  explicit OldFile(const char* name) : folder(TempDir()) {
+    folder.Append("\\");
+    folder.Append(name);
+    MakeDirectory(folder.Text());
+    old = JoinPath(folder.Text(), "old.dll");
+    fresh = JoinPath(folder.Text(), "new.dll");
+    EXPECT_EQ(kFileOk, SaveFile(old.Text(), "old content", 11));
+  }
+  ~OldFile() {
+    DeleteFileA(old.Text());
+    RemoveDirectoryA(folder.Text());
+  }
+  bool OldIsAlone() { return HasSameContent(old.Text(), "old content", 11) && NamesIn(folder) == "old.dll "; }
+};
+
 }  // namespace
 
 // A full disk costs neither the old file nor the disk's room: the new content
 // goes to a file beside it, which is removed when it cannot be completed,
 // and a file that was not there before is not left behind empty.
 TEST(WriteInstalledFile, FullDiskLeavesTheOldFileAndNoTemporary) {
-  String folder = TempDir();
-  folder.Append("\\full");
-  MakeDirectory(folder.Text());
-  String old = JoinPath(folder.Text(), "old.dll"), fresh = JoinPath(folder.Text(), "new.dll");
-  ASSERT_EQ(kFileOk, SaveFile(old.Text(), "old content", 11));
+  OldFile f("full");
   const uint8_t data[] = "the new content, longer than the room";
   struct Case {
     const String* path;
     int64_t room;
     bool existedBefore;
-  } cases[] = {{&old, 10, true}, {&old, 0, false}, {&fresh, 10, false}, {&fresh, 0, true}};
-  FileBytesWriter real = SetFileBytesWriter(WriteUntilFull);
+  } cases[] = {{&f.old, 10, true}, {&f.old, 0, false}, {&f.fresh, 10, false}, {&f.fresh, 0, true}};
   for (const Case& c : cases) {
     SetupState st;
     st.ProductFlags = FlagMask(kFlagClearAttributesOnFailure);
-    gRoom = c.room;
+    FullDisk disk(c.room);
     String failures;
     WriteResult r = WriteInstalledFile(st, c.path->Text(), data, sizeof data - 1, PackageFileDate(), failures,
                                        kKeepAttributes, c.existedBefore);
@@ -204,21 +205,17 @@ TEST(WriteInstalledFile, FullDiskLeavesTheOldFileAndNoTemporary) {
     // for it cannot be written either.
     EXPECT_FALSE(r.replacedAtRestart);
     EXPECT_NE(failures.Find(SystemErrorText(ERROR_DISK_FULL).Text()), -1) << failures.Text();
-    EXPECT_TRUE(HasSameContent(old.Text(), "old content", 11));
-    EXPECT_EQ("old.dll ", NamesIn(folder));
+    EXPECT_TRUE(f.OldIsAlone()) << c.path->Text();
   }
-  SetFileBytesWriter(real);
 
   // With room again the old file is replaced, and its date is the record's.
   SetupState st;
   String failures;
   PackageFileDate date;
   date.year = 2003, date.month = 4, date.day = 5, date.hour = 6, date.minute = 7, date.second = 8;
-  ASSERT_TRUE(WriteInstalledFile(st, old.Text(), data, 5, date, failures, kKeepAttributes, true).written);
-  EXPECT_TRUE(HasSameContent(old.Text(), data, 5));
-  EXPECT_EQ("old.dll ", NamesIn(folder));
-  DeleteFileA(old.Text());
-  RemoveDirectoryA(folder.Text());
+  ASSERT_TRUE(WriteInstalledFile(st, f.old.Text(), data, 5, date, failures, kKeepAttributes, true).written);
+  EXPECT_TRUE(HasSameContent(f.old.Text(), data, 5));
+  EXPECT_EQ("old.dll ", NamesIn(f.folder));
 }
 
 // A folder where the file should go is neither written over nor handed to
@@ -256,13 +253,9 @@ bool WriteDamaged(DiskFile& file, const void* data, int32_t size) {
 // With verification, content that does not read back never takes the old
 // file's place, and a new file that does not read back is not left.
 TEST(WriteInstalledFile, ContentThatDoesNotReadBackReplacesNothing) {
-  String folder = TempDir();
-  folder.Append("\\verify");
-  MakeDirectory(folder.Text());
-  String old = JoinPath(folder.Text(), "old.dll"), fresh = JoinPath(folder.Text(), "new.dll");
-  ASSERT_EQ(kFileOk, SaveFile(old.Text(), "old content", 11));
+  OldFile f("verify");
   FileBytesWriter real = SetFileBytesWriter(WriteDamaged);
-  for (const String* path : {&old, &fresh}) {
+  for (const String* path : {&f.old, &f.fresh}) {
     SetupState st;
     st.ProductFlags = FlagMask(kFlagVerifyWrittenFiles);
     String failures;
@@ -274,8 +267,5 @@ TEST(WriteInstalledFile, ContentThatDoesNotReadBackReplacesNothing) {
     EXPECT_NE(failures.Find(expected.Text()), -1) << failures.Text();
   }
   SetFileBytesWriter(real);
-  EXPECT_TRUE(HasSameContent(old.Text(), "old content", 11));
-  EXPECT_EQ("old.dll ", NamesIn(folder));
-  DeleteFileA(old.Text());
-  RemoveDirectoryA(folder.Text());
+  EXPECT_TRUE(f.OldIsAlone());
 }
