@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -210,6 +211,78 @@ TEST_F(FaultsTest, InstallationOntoAFullDrive) {
   }
   EXPECT_NE(kept.find("The uninstaller could not be written"), std::string::npos) << kept;
   EXPECT_NE(kept.find(ErrorText(ERROR_DISK_FULL)), std::string::npos) << kept;
+  ForgetInstalledProduct(kProduct);
+}
+
+// Every file below `folder` with its content.
+std::map<std::string, std::string> Snapshot(const std::wstring& folder) {
+  std::vector<std::string> files;
+  ListFiles(folder, L"", files);
+  std::map<std::string, std::string> out;
+  for (const std::string& entry : files) {
+    std::string name = entry.substr(0, entry.rfind(' '));
+    out[name] = LoadBytes(folder + L"\\" + std::wstring(name.begin(), name.end()));
+  }
+  return out;
+}
+
+// Writes to `path` until the drive is full.
+void FillDrive(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  static char block[4096];
+  DWORD written = 1;
+  while (WriteFile(h, block, sizeof block, &written, nullptr) && written == sizeof block) {
+  }
+  CloseHandle(h);
+}
+
+// An upgrade that meets a full drive leaves the earlier version working:
+// its files, its Install.LOG, its uninstaller and its entry as they were,
+// and its uninstaller still removes it.
+TEST_F(FaultsTest, UpgradeOntoAFullDriveKeepsTheEarlierVersion) {
+  const std::wstring roomy = *dir_ + L"\\roomy";
+  if (!fullDrive_) GTEST_SKIP() << "no small drive at \"roomy\": mounting one needs root";
+  const wchar_t kProduct[] = L"Upgrade Test";
+  ForgetInstalledProduct(kProduct);
+  wchar_t tempFolder[MAX_PATH];
+  GetTempPathW(MAX_PATH, tempFolder);
+  const std::wstring stem = std::wstring(tempFolder) + L"ps-e2e-upgrade-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_EQ(BuildInstaller(PS_FAULTS_UPGRADE1_PROJECT, stem + L"-1.exe"), 0);
+  ASSERT_EQ(BuildInstaller(PS_FAULTS_UPGRADE2_PROJECT, stem + L"-2.exe"), 0);
+  const std::wstring prod = roomy + L"\\prod";
+  RunToEnd(L"\"" + stem + L"-1.exe\" /a /d:\"" + prod + L"\"");
+  ASSERT_EQ(LoadBytes(prod + L"\\app.txt"), LoadBytes(WinePath(PS_FAULTS_DATA "/first.txt")));
+  const std::wstring uninstall = UninstallCommand(kProduct, L"QuietUninstallString");
+  ASSERT_NE(uninstall, L"");
+
+  FillDrive(roomy + L"\\filler");
+  std::map<std::string, std::string> before = Snapshot(prod);
+  RunToEnd(L"\"" + stem + L"-2.exe\" /a /d:\"" + prod + L"\"");
+  std::map<std::string, std::string> after = Snapshot(prod);
+  // Install.LOG keeps the earlier record; the new one is there only whole
+  // (the drive's last page may still take it), with the summary at its end.
+  const std::string log = after["Install.LOG"], earlier = before["Install.LOG"];
+  EXPECT_EQ(log.substr(0, earlier.size()), earlier);
+  if (log.size() > earlier.size()) {
+    EXPECT_NE(log.find(kSummaryMark, earlier.size()), std::string::npos) << log;
+    EXPECT_NE(log.find("The uninstaller could not be written", earlier.size()), std::string::npos) << log;
+  }
+  after.erase("Install.LOG"), before.erase("Install.LOG");
+  std::string names;
+  for (const auto& file : after) names += file.first + " ";
+  EXPECT_TRUE(after == before) << "files now: " << names;
+  EXPECT_EQ(UninstallCommand(kProduct, L"QuietUninstallString"), uninstall);
+  EXPECT_EQ(UninstallCommand(kProduct, L"DisplayVersion"), L"1.0");
+
+  DeleteFileW((roomy + L"\\filler").c_str());
+  RunToEnd(uninstall);
+  // The uninstaller's self-removal runs on after it ends.
+  for (int i = 0; i < 100 && GetFileAttributesW(prod.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  EXPECT_EQ(Snapshot(prod), (std::map<std::string, std::string>{}));
+  EXPECT_EQ(UninstallCommand(kProduct, L"QuietUninstallString"), L"");
+  DeleteFileW((stem + L"-1.exe").c_str());
+  DeleteFileW((stem + L"-2.exe").c_str());
   ForgetInstalledProduct(kProduct);
 }
 
