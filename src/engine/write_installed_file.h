@@ -23,8 +23,8 @@ struct WriteResult {
 // set. A negative size is a corrupt package (kCorruptNegativeWriteSize).
 //
 // An existing file is never opened for writing: the new content goes to a
-// temporary file beside it, which takes its name only once it is complete
-// and on the disk, so a full disk or a failed write leaves the old file as it
+// temporary file beside it, which takes its name only once it is complete,
+// so a full disk or a failed write leaves the old file as it
 // was. A file that was not there is written under its own name and deleted
 // again when its writing fails. A folder in the way is never replaced.
 WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_t* data, int64_t size,

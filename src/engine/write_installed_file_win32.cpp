@@ -40,9 +40,11 @@ String TemporaryNameBeside(const String& targetW, uint32_t number) {
   return JoinPathW(DirectoryPartW(targetW.TextW()).TextW(), name);
 }
 
-// Attributes an open for writing keeps on an existing file: a replacement
-// carries them over, as overwriting the file in place would have.
-const uint32_t kKeptByOverwriting = FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// Attributes an existing file keeps when it is written over in place: a
+// replacement carries them over (the record's own attributes, when it has
+// any, are set afterwards).
+const uint32_t kKeptByOverwriting =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Abandons the file, keeping the system error of the failure.
 bool Failed(InstalledFileWriter& writer) {
@@ -152,12 +154,12 @@ bool InstalledFileWriter::Begin(const char* path) {
     SetLastError(error);
     return false;
   }
-  // What an open for writing refuses is refused here as well: a folder, and
-  // a file kept read-only, hidden or system (which the clearing of
-  // attributes after a first failure is there for).
+  // A folder is never replaced, and a read-only file only once its
+  // attribute is cleared (what the clearing after a first failure is for),
+  // as an open for writing would refuse them.
   DWORD attributes = GetFileAttributesW(Win(targetW_));
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
@@ -183,9 +185,10 @@ bool InstalledFileWriter::Append(const void* data, int32_t size) {
 }
 
 bool InstalledFileWriter::Complete(const PackageFileDate& date) {
-  // The old file goes only for content that is on the disk: a rename can
-  // reach the disk before the data it names.
-  if (replacing_ && !file_.Flush()) return false;
+  // No flush before the rename: a write that finds no room fails in the
+  // write itself, and a flush of every replaced file made a reinstallation
+  // four times as slow under Wine. A power cut between the rename and the
+  // disk's catching up is left to the system's own journal.
   // The times are set through the handle that wrote the file: opening it a
   // second time costs as much again as the writing of a small file.
   uint64_t time;

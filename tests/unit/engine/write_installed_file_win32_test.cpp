@@ -208,7 +208,10 @@ TEST(WriteInstalledFile, FullDiskLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(f.OldIsAlone()) << c.path->Text();
   }
 
-  // With room again the old file is replaced, and its date is the record's.
+  // With room again the old file is replaced: its date is the record's, and
+  // without attributes of the record's own it stays hidden, as a file
+  // written over in place would.
+  SetFileAttributesA(f.old.Text(), FILE_ATTRIBUTE_HIDDEN);
   SetupState st;
   String failures;
   PackageFileDate date;
@@ -216,6 +219,8 @@ TEST(WriteInstalledFile, FullDiskLeavesTheOldFileAndNoTemporary) {
   ASSERT_TRUE(WriteInstalledFile(st, f.old.Text(), data, 5, date, failures, kKeepAttributes, true).written);
   EXPECT_TRUE(HasSameContent(f.old.Text(), data, 5));
   EXPECT_EQ("old.dll ", NamesIn(f.folder));
+  EXPECT_NE(GetFileAttributesA(f.old.Text()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  SetFileAttributesA(f.old.Text(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A folder where the file should go is neither written over nor handed to
