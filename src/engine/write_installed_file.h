@@ -35,7 +35,8 @@ WriteResult WriteInstalledFile(SetupState& state, const char* path, const uint8_
 bool IsFolderPath(const char* path);
 
 // One file written in pieces, as WriteInstalledFile writes it: Begin, any
-// number of Append, then Finish (or Abandon, which removes what was made).
+// number of Append, Complete and Commit (or Abandon, which removes what was
+// made).
 // Every method leaves the system error of a failure for the caller.
 class InstalledFileWriter {
  public:
@@ -46,11 +47,10 @@ class InstalledFileWriter {
 
   bool Begin(const char* path);
   bool Append(const void* data, int32_t size);
-  // Gives the file its date (when it has a date and a time) and its name.
-  bool Finish(const PackageFileDate& date);
-  // Finish in two: the file complete and closed under WritingPathW(), where
-  // it may be read back, then under its own name.
+  // The file complete, with its date (when it has a date and a time), and
+  // closed under WritingPathW(), where it may be read back.
   bool Complete(const PackageFileDate& date);
+  // The file under its own name.
   bool Commit();
   void Abandon();
   // Where the bytes go: the target, or the temporary file beside it.
@@ -65,11 +65,10 @@ class InstalledFileWriter {
 };
 
 // One attempt of the same writing for the installation's own files (the
-// uninstaller, its data): `data` whole, or a copy of the file `from`. False
-// with the system error when the file could not be completed; the old file
-// is then as it was.
-bool WriteWholeFile(const char* path, const void* data, int32_t size);
-bool CopyWholeFile(const char* from, const char* path);
+// uninstaller, its data): `data` whole, or with `copyOf` a copy of that
+// file. False with the system error when the file could not be completed;
+// the old file is then as it was.
+bool WriteWholeFile(const char* path, const void* data, int32_t size, const char* copyOf = nullptr);
 
 // How the writers of installed files, the uninstaller and the log put bytes
 // on the disk. Tests set one that runs out of room after some bytes;

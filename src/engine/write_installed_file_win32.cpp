@@ -164,10 +164,11 @@ bool InstalledFileWriter::Begin(const char* path) {
     return false;
   }
   oldAttributes_ = attributes;
-  static uint32_t counter = 0;
-  const uint32_t seed = (GetCurrentProcessId() & 0xFFFF) << 16;
+  // The counter starts from the clock, so that names another run left
+  // beside the target are seldom met.
+  static uint32_t counter = GetTickCount();
   for (int tries = 0; tries < 64; ++tries) {
-    writingW_ = TemporaryNameBeside(targetW_, seed | (++counter & 0xFFFF));
+    writingW_ = TemporaryNameBeside(targetW_, ++counter);
     if (file_.OpenW(writingW_.TextW(), mode) == kFileOk) {
       replacing_ = true;
       return true;
@@ -218,8 +219,6 @@ bool InstalledFileWriter::Commit() {
   return true;
 }
 
-bool InstalledFileWriter::Finish(const PackageFileDate& date) { return Complete(date) && Commit(); }
-
 void InstalledFileWriter::Abandon() {
   file_.Close();
   // The target itself only when this writer made it (CREATE_NEW).
@@ -227,20 +226,15 @@ void InstalledFileWriter::Abandon() {
   writingW_.Clear();
 }
 
-bool WriteWholeFile(const char* path, const void* data, int32_t size) {
-  InstalledFileWriter writer;
-  return writer.Begin(path) && ((writer.Append(data, size) && writer.Finish(PackageFileDate())) || Failed(writer));
-}
-
-bool CopyWholeFile(const char* from, const char* path) {
+bool WriteWholeFile(const char* path, const void* data, int32_t size, const char* copyOf) {
   String fromW;
   InstalledFileWriter writer;
-  if (!PathToWide(from, fromW) || !writer.Begin(path)) return false;
-  // The system's copy goes into the file the writer made, and keeps the
+  if ((copyOf && !PathToWide(copyOf, fromW)) || !writer.Begin(path)) return false;
+  // A copy is the system's, into the file the writer made: it keeps the
   // original's date.
-  return (writer.Complete(PackageFileDate()) && CopyFileW(Win(fromW), Win(writer.WritingPathW()), FALSE) &&
-          writer.Commit()) ||
-         Failed(writer);
+  bool made = copyOf ? writer.Complete(PackageFileDate()) && CopyFileW(Win(fromW), Win(writer.WritingPathW()), FALSE)
+                     : writer.Append(data, size) && writer.Complete(PackageFileDate());
+  return (made && writer.Commit()) || Failed(writer);
 }
 
 FileBytesWriter SetFileBytesWriter(FileBytesWriter writer) {

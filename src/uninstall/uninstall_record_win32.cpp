@@ -64,7 +64,7 @@ bool PutUninstaller(SetupState& st) {
     wchar_t self[MAX_PATH + 1] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     String selfPath = PathFromWide(reinterpret_cast<const wchar16*>(self));
-    placed = CopyWholeFile(selfPath.Text(), path.Text());
+    placed = WriteWholeFile(path.Text(), nullptr, 0, selfPath.Text());
     if (!placed) {
       String report;
       placed = ReplaceAtRestartWithCopy(path.Text(), selfPath.Text(), report);
