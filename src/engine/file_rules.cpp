@@ -130,15 +130,20 @@ int InstallFileRecord(SetupState& state, const FileRecord& record, FileRulesSyst
   FileDecision decision = DecideFile(record, target.path, system);
   if (!decision.log.IsEmpty()) LogText(decision.log);
   if (!decision.write) {
-    if (decision.recordSkipped) RecordForUninstall(state, target.path, kUninstallFile);
+    // A folder of the file's name is not the file the rules meant to keep:
+    // recorded as one, it would fail every uninstallation.
+    if (decision.recordSkipped && !system.IsFolder(target.path)) RecordForUninstall(state, target.path, kUninstallFile);
     return 0;
   }
 
   AddShortcut(state, record, target.path);
   if (!PrepareFolder(state, record, target, system)) return 0;
-  if (RuleOfKind(record.kind).recordForUninstall && !keep) RecordForUninstall(state, target.path, kUninstallFile);
-
   WriteResult written = system.Write(state, target.path, record, decision.existedBefore);
+  // Only a file this run wrote, or one the restart will replace, is the
+  // installation's to remove: one it could not write (read-only, in use)
+  // is someone else's.
+  if ((written.written || written.replacedAtRestart) && RuleOfKind(record.kind).recordForUninstall && !keep)
+    RecordForUninstall(state, target.path, kUninstallFile);
   if (written.written) AfterWriting(state, record, target, logLine, written, system);
   return 0;
 }

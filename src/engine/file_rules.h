@@ -52,6 +52,8 @@ class FileRulesSystem {
  public:
   virtual ~FileRulesSystem() {}
   virtual bool Exists(const String& path) = 0;
+  // A folder of that name, where a file is meant to be.
+  virtual bool IsFolder(const String& path) = 0;
   // The last-write time in universal time; false when it cannot be read.
   virtual bool LastWriteTime(const String& path, PackageFileDate& date) = 0;
   // The "FileVersion" text of the file's version resource, as stored.

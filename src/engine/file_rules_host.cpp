@@ -8,6 +8,7 @@ namespace {
 class HostFileRules : public FileRulesSystem {
  public:
   bool Exists(const String&) override { return false; }
+  bool IsFolder(const String&) override { return false; }
   bool LastWriteTime(const String&, PackageFileDate&) override { return false; }
   bool FileVersionText(const String&, String&) override { return false; }
   String LongPath(const String& path) override { return path; }

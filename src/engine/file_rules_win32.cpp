@@ -36,6 +36,8 @@ class WindowsFileRules : public FileRulesSystem {
     return Wide(path, wide) && GetFileAttributesW(Win(wide)) != INVALID_FILE_ATTRIBUTES;
   }
 
+  bool IsFolder(const String& path) override { return IsFolderPath(path.Text()); }
+
   bool LastWriteTime(const String& path, PackageFileDate& date) override {
     String wide;
     WIN32_FILE_ATTRIBUTE_DATA data;

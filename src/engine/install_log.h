@@ -17,6 +17,7 @@ struct InstallLog {
   void* temporary = nullptr;  // the open temporary copy (platform's handle), or null
   String failureSummary;      // empty: the installation succeeded
   bool showLog = false;       // the user asked to see Install.LOG
+  String keptW;               // the temporary log, kept when Install.LOG could not take it
 };
 
 // The process's log.
@@ -114,8 +115,13 @@ String ShowLogQuestion(SetupState& state, const String& logPathW);
 bool WriteInstallLogBytes(const char* bytes, int32_t length);
 // Appends one record to Install.LOG at `pathW` (creating it): the separator
 // when the file already holds text, the header, the temporary log's whole
-// content, the tail. False when the file cannot be opened.
+// content, the tail. False when the file cannot be opened or the record
+// cannot be written whole; the file is then left as it was.
 bool AppendInstallLogRecord(const wchar16* pathW, const String& header, const String& tail);
+// Appends `tail` to the temporary log and closes it without deleting it, so
+// that a summary Install.LOG could not take is not lost. Returns its path
+// (UTF-16), or nothing when no temporary log is open.
+String KeepInstallLog(const String& tail);
 // Opens a file with the shell, in `directoryW` (may be empty); on failure
 // starts `fallbackCommandW`. False when neither started.
 bool OpenForUser(const String& pathW, const String& directoryW, const String& fallbackCommandW);

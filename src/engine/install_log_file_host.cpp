@@ -54,6 +54,12 @@ bool AppendInstallLogRecord(const wchar16* pathW, const String& header, const St
   return true;
 }
 
+// A stdio temporary file goes when it is closed: the host keeps none.
+String KeepInstallLog(const String&) {
+  CloseInstallLog();
+  return String();
+}
+
 bool OpenForUser(const String&, const String&, const String&) { return false; }
 
 bool AppendToFileRetrying(const wchar16* pathW, const String& bytes, int, uint32_t) {

@@ -8,6 +8,7 @@
 #include "core/disk_file.h"
 #include "core/file_system.h"
 #include "engine/install_log.h"
+#include "engine/write_installed_file.h"
 
 namespace {
 
@@ -17,12 +18,20 @@ const wchar_t* Win(const String& text) { return reinterpret_cast<const wchar_t*>
 
 // Writes the temporary log's content to `out`, leaving the temporary file's
 // position at its end for later appends.
-void CopyTemporaryLog(DiskFile& out) {
-  if (!IsInstallLogOpen()) return;
-  int64_t size = gTemporary.Size();
-  if (size > 0 && gTemporary.Seek(0)) CopyFileRange(gTemporary, out, size);
+bool CopyTemporaryLog(DiskFile& out) {
+  if (!IsInstallLogOpen()) return true;
+  bool ok = gTemporary.Seek(0);
+  char block[4096];
+  for (int64_t left = gTemporary.Size(); ok && left > 0;) {
+    int32_t n = left < int64_t(sizeof block) ? int32_t(left) : int32_t(sizeof block);
+    ok = gTemporary.Read(block, n) && WriteFileBytes(out, block, n);
+    left -= n;
+  }
   gTemporary.SeekFromEnd(0);
+  return ok;
 }
+
+bool WriteText(DiskFile& out, const char* text, int32_t length) { return WriteFileBytes(out, text, length); }
 
 }  // namespace
 
@@ -55,14 +64,31 @@ bool WriteInstallLogBytes(const char* bytes, int32_t length) {
 
 bool AppendInstallLogRecord(const wchar16* pathW, const String& header, const String& tail) {
   DiskFile out;
+  const bool existed = GetFileAttributesW(reinterpret_cast<const wchar_t*>(pathW)) != INVALID_FILE_ATTRIBUTES;
   if (out.OpenW(pathW, kOpenAlways | kOpenAtEnd | kOpenWideName | kShareRead) != kFileOk) return false;
-  // Write failures from here on are silent: the outcome was already shown.
-  if (out.Size() > 0) out.Write(kInstallLogSeparator, int32_t(strlen(kInstallLogSeparator)));
-  out.Write(header);
-  CopyTemporaryLog(out);
-  out.Write(tail);
+  const int64_t before = out.Size();
+  bool ok = before <= 0 || WriteText(out, kInstallLogSeparator, int32_t(strlen(kInstallLogSeparator)));
+  ok = ok && WriteText(out, header.Data(), header.Length()) && CopyTemporaryLog(out) &&
+       WriteText(out, tail.Data(), tail.Length());
+  if (!ok) {
+    // A record cut short (a full disk) is taken back: the earlier records
+    // stay as they were, and a log this call made goes again.
+    if (out.Seek(before)) out.Truncate();
+    out.Close();
+    if (!existed) DeleteFilePathW(pathW);
+    return false;
+  }
   out.Close();
   return true;
+}
+
+String KeepInstallLog(const String& tail) {
+  if (!IsInstallLogOpen()) return String();
+  WriteInstallLogBytes(tail.Data(), tail.Length());
+  String name = gTemporary.WideName();
+  gTemporary.Close();
+  CurrentInstallLog().temporary = nullptr;
+  return name;
 }
 
 bool OpenForUser(const String& pathW, const String& directoryW, const String& fallbackCommandW) {

@@ -76,6 +76,19 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
   uint64_t& flags = state.ProductFlags;
   log.showLog = false;  // only the question below asks for the log
 
+  // The record is written before anything is shown, so that the question
+  // names the file that really holds it.
+  bool written = true;
+  log.keptW.Clear();
+  if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
+    String tail = InstallLogTail(state, summary);
+    written = AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now), tail);
+    if (!written) {
+      log.keptW = KeepInstallLog(tail);
+      if (!log.keptW.IsEmpty()) pathW = log.keptW, written = true;
+    }
+  }
+
   if (interact && !state.automaticMode) {
     if (!summary.IsEmpty()) {
       log.showLog = ui.askYesNo(ShowLogQuestion(state, pathW), MessageCopy(state, kMsgFailuresCaption));
@@ -91,17 +104,14 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
     }
   }
 
-  if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
-    if (!AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now),
-                                InstallLogTail(state, summary)))
-      log.showLog = false;
-  }
+  if (!written) log.showLog = false;
   if (log.showLog) ShowInstallLog();
   CloseInstallLog();
 }
 
 bool ShowInstallLog() {
-  String pathW = InstallLogPathW(gSetup);
+  const String& kept = CurrentInstallLog().keptW;
+  String pathW = kept.IsEmpty() ? InstallLogPathW(gSetup) : kept;
   String selfW;
   PathToWide(gSetup.selfPath.Text(), selfW);
   String command;

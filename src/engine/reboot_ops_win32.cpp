@@ -7,6 +7,7 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/reboot_ops.h"
+#include "engine/write_installed_file.h"
 #include "platform/ole_win32.h"
 #include "platform/os_version.h"
 
@@ -56,7 +57,7 @@ bool WriteAll(const String& path, const uint8_t* data, int64_t size) {
   bool ok = true;
   for (int64_t done = 0; ok && done < size;) {
     int32_t piece = size - done > 0x40000000 ? 0x40000000 : int32_t(size - done);
-    ok = file.Write(data + done, piece);
+    ok = WriteFileBytes(file, data + done, piece);
     done += piece;
   }
   DWORD error = GetLastError();

@@ -39,7 +39,7 @@ String UninstallerPath(const SetupState& st) { return JoinPath(st.uninstallDataD
 // for the uninstallation. False when it could not be written.
 bool WriteDataFile(SetupState& st, const char* name, const String& bytes, String& path) {
   path = JoinPath(st.uninstallDataDir.Text(), name);
-  if (SaveFile(path.Text(), bytes.Data(), bytes.Length()) != kFileOk) {
+  if (!WriteWholeFile(path.Text(), bytes.Data(), bytes.Length())) {
     AddFailureFormat("Failed to write \"%s\": %s\r\n\r\n", path.Text(), SystemErrorText(GetLastError()).Text());
     return false;
   }
@@ -49,33 +49,41 @@ bool WriteDataFile(SetupState& st, const char* name, const String& bytes, String
 
 // The separate uninstaller image is written as a file that existed before,
 // so that one in use is replaced at restart; without one, the running
-// installer is copied.
-void PutUninstaller(SetupState& st) {
+// installer is copied. True when the uninstaller is there whole, or will be
+// after the restart: only then is it recorded.
+bool PutUninstaller(SetupState& st) {
   String path = UninstallerPath(st);
-  RecordForUninstall(st, path, kUninstallFile);
-  String failures;
+  bool placed = false;
   if (HasFlag(st.ProductFlags2, kFlags2MakeUninstallerImage) && !st.uninstallerImage.IsEmpty()) {
-    WriteInstalledFile(st, path.Text(), reinterpret_cast<const uint8_t*>(st.uninstallerImage.Data()),
-                       st.uninstallerImage.Length(), st.uninstallerFileDate, failures, kKeepAttributes, true);
+    String failures;
+    WriteResult written =
+        WriteInstalledFile(st, path.Text(), reinterpret_cast<const uint8_t*>(st.uninstallerImage.Data()),
+                           st.uninstallerImage.Length(), st.uninstallerFileDate, failures, kKeepAttributes, true);
     AddFailure(failures);
-    return;
-  }
-  wchar_t self[MAX_PATH + 1] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  String selfPath = PathFromWide(reinterpret_cast<const wchar16*>(self));
-  if (CopyFilePath(selfPath.Text(), path.Text(), false)) return;
-  String report;
-  if (ReplaceAtRestartWithCopy(path.Text(), selfPath.Text(), report)) {
-    LogText(report);
+    placed = written.written || written.replacedAtRestart;
   } else {
-    AddFailure(report);
+    wchar_t self[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    String selfPath = PathFromWide(reinterpret_cast<const wchar16*>(self));
+    placed = WriteWholeFile(path.Text(), nullptr, 0, selfPath.Text());
+    if (!placed) {
+      String report;
+      placed = ReplaceAtRestartWithCopy(path.Text(), selfPath.Text(), report);
+      if (placed) {
+        LogText(report);
+      } else {
+        AddFailure(report);
+      }
+    }
   }
+  if (placed) RecordForUninstall(st, path, kUninstallFile);
+  return placed;
 }
 
 }  // namespace
 
 void WriteUninstallerAndEntry(SetupState& st) {
-  PutUninstaller(st);
+  const bool uninstaller = PutUninstaller(st);
   String iconPath, productIconPath;
   if (!st.uninstallerIcon.IsEmpty()) WriteDataFile(st, kUninstallIconName, st.uninstallerIcon, iconPath);
   bool productIcon = !st.productIcon.IsEmpty() && WriteDataFile(st, kProductIconName, st.productIcon, productIconPath);
@@ -83,7 +91,10 @@ void WriteUninstallerAndEntry(SetupState& st) {
   Vector<UninstallKeyValue> values = UninstallKeyValuesOf(st, UninstallerPath(st), productIcon ? productIconPath : String(),
                                                    DateTime::Now());
   String errorText;
-  if (!WriteUninstallKey(st.uninstallKeyName, values, errorText)) {
+  // An entry without its uninstaller would offer a removal that cannot run.
+  if (!uninstaller) {
+    AddFailure("The uninstaller could not be written: the product was not registered for uninstallation.\r\n\r\n");
+  } else if (!WriteUninstallKey(st.uninstallKeyName, values, errorText)) {
     if (!errorText.IsEmpty()) {
       AddFailure("System error: ");
       AddFailure(errorText);
@@ -155,7 +166,9 @@ void WriteUninstallData(SetupState& st) {
   st.registryRecords = static_cast<Vector<String>&&>(data.registry);
   st.registry2Records = static_cast<Vector<String>&&>(data.registry2);
   String path = JoinPath(st.uninstallDataDir.Text(), kUninstallDataName);
-  if (SaveFile(path.Text(), text.Data(), text.Length()) != kFileOk) {
+  // Written whole or not at all: a cut-short list would leave the uninstaller
+  // with neither the old record nor the new one.
+  if (!WriteWholeFile(path.Text(), text.Data(), text.Length())) {
     String line = Message(st, kMsgWriteFailed);
     line.AppendChar(' ');
     line.Append(path);

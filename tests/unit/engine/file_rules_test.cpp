@@ -48,7 +48,9 @@ class FakeMachine : public FileRulesSystem {
   std::vector<std::string> fonts;
   WriteResult result{true, false};
 
-  bool Exists(const String& path) override { return files.count(Std(path)) > 0; }
+  std::set<std::string> folders;  // paths that are folders (and exist)
+  bool Exists(const String& path) override { return files.count(Std(path)) > 0 || folders.count(Std(path)) > 0; }
+  bool IsFolder(const String& path) override { return folders.count(Std(path)) > 0; }
   bool LastWriteTime(const String& path, PackageFileDate& date) override {
     auto f = files.find(Std(path));
     if (f == files.end() || !f->second.hasTime) return false;
@@ -541,9 +543,53 @@ TEST(FileRecords, WrittenFilesReachTheirLists) {
   // The file handed to the restart-time replacement is not an installed path.
   EXPECT_EQ((std::vector<std::string>{"c:\\shared\\old.dll", "c:\\prog\\drv\\card.inf"}),
             List(in.state.installedPaths));
-  // Recorded before writing, so a file replaced at restart is removed too.
+  // A file replaced at restart is the installation's too.
   EXPECT_EQ((std::vector<std::string>{"1:C:\\Prog\\Drv", "0:C:\\Prog\\Drv\\Card.INF", "0:C:\\Prog\\Busy.EXE"}),
             in.Items());
+}
+
+// The uninstallation removes what the installation made: a file it could not
+// write is someone else's (a read-only or locked file of the user's), and a
+// folder of the file's name would fail every later uninstallation.
+TEST(FileRecords, OnlyFilesThisRunWroteAreRecorded) {
+  struct Case {
+    const char* name;
+    uint32_t kind, flags;
+    WriteResult result;
+    bool folderInTheWay;
+    bool recorded;
+  } cases[] = {
+      {"written", 0, 0, {true, false}, false, true},
+      {"handed to the restart", 0, 0, {false, true}, false, true},
+      {"not written", 0, 0, {false, false}, false, false},
+      {"versioned, not written", 9, 0, {false, false}, false, false},
+      {"folder in the way", 0, 0, {false, false}, true, false},
+      {"folder in the way, kept if there", 0, Rule(3), {true, false}, true, false},
+      {"folder in the way of a versioned file", 9, 0, {true, false}, true, false},
+  };
+  for (const Case& c : cases) {
+    Installer in;
+    in.machine.result = c.result;
+    if (c.folderInTheWay) {
+      in.machine.folders.insert("C:\\Prog\\f.bin");
+      in.machine.files["C:\\Prog\\f.bin"] = FakeFile{true, kNew, nullptr};  // a folder has a date too
+    }
+    FileRecord r = Record(c.kind, "f.bin", c.flags);
+    r.date = kOld;
+    in.Install(r);
+    bool recorded = false;
+    for (const std::string& item : in.Items()) recorded = recorded || item == "0:C:\\Prog\\f.bin";
+    EXPECT_EQ(c.recorded, recorded) << c.name;
+  }
+  // A versioned file skipped over an existing file of the same version stays
+  // the product's: that one is recorded without being written.
+  Installer same;
+  same.machine.files["C:\\Prog\\f.bin"] = FakeFile{true, kNew, "2.0"};
+  FileRecord r = Record(9, "f.bin");
+  r.description = "2.0";
+  same.Install(r);
+  EXPECT_TRUE(same.machine.writes.empty());
+  EXPECT_EQ((std::vector<std::string>{"0:C:\\Prog\\f.bin"}), same.Items());
 }
 
 TEST(FileRecords, ProgressShowsTheTargetOrTheFixedText) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "common/message_numbers.h"
 #include "common/package_format.h"
 #include "core/date_time.h"
 #include "core/disk_file.h"
@@ -15,6 +16,7 @@
 #include "engine/install_log.h"
 #include "engine/messages.h"
 #include "engine/setup_state.h"
+#include "full_disk.h"
 #include "platform/os_version.h"
 
 namespace {
@@ -187,6 +189,42 @@ TEST_F(LogFiles, AppendAfterTheEndWaitsForALockedFile) {
   EXPECT_TRUE(AppendToInstallLogFile(state_, String("two\r\n")));
   release.join();
   EXPECT_EQ(Content(logPath_), "one\r\ntwo\r\n");
+}
+
+// A full disk loses neither the summary nor the earlier records: the record
+// Install.LOG could not take whole is taken back, the temporary log is kept
+// with the summary at its end, and the question names that file.
+TEST_F(LogFiles, SummaryThatInstallLogCannotTakeStaysInTheTemporaryLog) {
+  static std::string asked;
+  InstallLogUi ui = SilentInstallLogUi();
+  ui.askYesNo = [](const String& textW, const String&) {
+    asked = Str(PathFromWide(textW.TextW()));
+    return false;
+  };
+  SetMessage(state_, kMsgFailuresQuestion, String("See %s?"));
+  for (bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier record" : "no Install.LOG yet");
+    std::string before = "<unreadable>";
+    if (earlier) {
+      ASSERT_TRUE(AppendToInstallLogFile(state_, String("the earlier record\r\n")));
+      before = Content(logPath_);
+    }
+    ASSERT_TRUE(OpenInstallLog());
+    String temporary = TemporaryLogName();
+    LogText("Installing files...\r\n");
+    AddFailure("Disk full\r\n\r\n");
+    {
+      FullDisk disk(20);  // the record is cut short in its header
+      FinishInstallationAt(state_, String(FailureSummary()), false, true, Morning(), ui);
+    }
+
+    EXPECT_EQ(Content(logPath_), before);
+    EXPECT_EQ(Content(temporary), "Installing files...\r\n\r\n*** FAILURE SUMMARY ***\r\nDisk full\r\n\r\n");
+    EXPECT_EQ(asked, "See " + Str(PathFromWide(temporary.TextW())) + "?");
+    EXPECT_FALSE(IsInstallLogOpen());
+    DeleteFileW(Win(temporary));
+    CurrentInstallLog().failureSummary.SetLength(0);
+  }
 }
 
 }  // namespace
