@@ -91,11 +91,13 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
     }
   }
 
+  const String header = InstallLogHeader(state, isReinstall, now);
+  const String tail = InstallLogTail(state, summary);
   if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
-    if (!AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now),
-                                InstallLogTail(state, summary)))
-      log.showLog = false;
+    if (!AppendInstallLogRecord(pathW.TextW(), header, tail)) log.showLog = false;
   }
+  // The copy on the command line is written whether Install.LOG is kept or not.
+  WriteLogCopyRecord(state, header, tail);
   if (log.showLog) ShowInstallLog();
   CloseInstallLog();
 }
