@@ -72,8 +72,13 @@ bool NotifyThroughLibrary(const String& url) {
 
 uint32_t NotificationSender::Work(void* self) {
   NotificationSender& sender = *static_cast<NotificationSender*>(self);
-  if (sender.internetLibraryReady_ && NotifyThroughLibrary(sender.url_)) return 0;
-  if (!sender.url_.StartsWith("http")) return 0;
+  // An http: address goes through the engine's own client, whose waits and
+  // memory are bounded; the Internet library, which holds whatever header
+  // lines a server sends, serves only the schemes the own client cannot.
+  if (!sender.url_.StartsWith("http:")) {
+    if (sender.internetLibraryReady_) NotifyThroughLibrary(sender.url_);
+    return 0;
+  }
   HttpRequest request;
   request.url = sender.url_;
   request.inactivityLimit = kNoticePhaseLimit;

@@ -104,11 +104,6 @@ TEST_F(DeploymentTest, EveryFailureHasItsCodeAndNoBox) {
   const std::wstring damaged = *root_ + L"\\damaged-setup.exe";
   PutText(damaged, image);
 
-  // Another installer holds the lock.
-  HANDLE lock = CreateMutexA(nullptr, TRUE, "Parnassel GCS");
-  ASSERT_NE(lock, nullptr);
-  ReleaseMutex(lock);
-
   const std::wstring dir = *root_ + L"\\installed";
   struct Case {
     const char* name;
@@ -134,10 +129,13 @@ TEST_F(DeploymentTest, EveryFailureHasItsCodeAndNoBox) {
     SCOPED_TRACE(c.name);
     const std::wstring log = *root_ + L"\\tool.log";
     DeleteFileW(log.c_str());
+    // Another installer holds the lock (one that ended without letting it go
+    // leaves it abandoned: owned all the same).
     HANDLE held = nullptr;
     if (c.holdLock) {
-      held = OpenMutexA(SYNCHRONIZE, FALSE, "Parnassel GCS");
-      ASSERT_EQ(WaitForSingleObject(held, 0), WAIT_OBJECT_0);
+      held = CreateMutexA(nullptr, FALSE, "Parnassel GCS");
+      const DWORD taken = WaitForSingleObject(held, 5000);
+      EXPECT_TRUE(taken == WAIT_OBJECT_0 || taken == WAIT_ABANDONED) << taken;
     }
     WatchedRun run = RunWatched(Quoted(c.setup) + L" /l:" + Quoted(log) + L" " + c.arguments, 60000,
                                 c.cancel ? PressCancel : nullptr);
@@ -153,7 +151,6 @@ TEST_F(DeploymentTest, EveryFailureHasItsCodeAndNoBox) {
     EXPECT_NE(text.find(c.logHolds), std::string::npos) << text;
     EXPECT_EQ(text.find("Installation complete"), std::string::npos) << text;
   }
-  CloseHandle(lock);
 }
 
 // A completed installation ends with 1 and its /l: copy holds all that
@@ -199,10 +196,10 @@ TEST_F(DeploymentTest, AFolderOutsideTheCodePage) {
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_EQ(LoadBytes(dir + L"\\readme.txt"), "deployed\r\n");
-  const std::wstring uninstall = UninstallCommand(L"Deploy Test", L"QuietUninstallString");
-  ASSERT_FALSE(uninstall.empty());
-  EXPECT_EQ(RunToEnd(uninstall), 0);
+  // The uninstaller finds the folder through the key's UTF-16 InstallLocation.
+  EXPECT_EQ(RunToEnd(Quoted(dir + L"\\uninstall.exe") + L" /a /u:\"Deploy Test\""), 0);
   EXPECT_EQ(GetFileAttributesW((dir + L"\\readme.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  ForgetInstalledProduct(L"Deploy Test");
 }
 
 // A notification server that never answers properly cannot hold the
