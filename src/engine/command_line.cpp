@@ -43,11 +43,13 @@ String* BatchExtraFor(String& atom, SetupState& state) {
   return nullptr;
 }
 
-// A path option's value in UTF-16: a leading bar marks UTF-8, anything else
-// is in the command line's own code page.
-void PathValue(const String& raw, int32_t codePage, String& wide) {
-  if (raw.At(0) == '|')
-    ToWide(raw.Text() + 1, raw.Length() - 1, wide, kCodePageUtf8);
+// A path option's value in UTF-16. A leading bar marks UTF-8 bytes written
+// as 8-bit characters (`ansi`, the value in the ANSI code page); anything
+// else is the value as given (`raw`, in the command line's code page).
+void PathValue(const String& raw, String& ansi, int32_t codePage, String& wide) {
+  StripEnclosingQuotes(ansi);
+  if (ansi.At(0) == '|')
+    ToWide(ansi.Text() + 1, ansi.Length() - 1, wide, kCodePageUtf8);
   else
     ToWide(raw.Text(), raw.Length(), wide, codePage);
 }
@@ -142,7 +144,7 @@ bool ParseCommandLine(const char* text, SetupState& state, String& usageMessage,
       state.automaticMode = true;
     } else if (TakePrefix(atom, "D:")) {
       TakeValue(raw, 2);
-      PathValue(raw, codePage, state.installDirOverrideWide);
+      PathValue(raw, atom, codePage, state.installDirOverrideWide);
       // The 8-bit form carries the bar when the ANSI code page cannot hold it.
       state.installDirOverride = codePage == kCodePageAnsi ? raw : PathFromWide(state.installDirOverrideWide.TextW());
     } else if (TakePrefix(atom, "N:")) {
@@ -153,7 +155,7 @@ bool ParseCommandLine(const char* text, SetupState& state, String& usageMessage,
     } else if (TakePrefix(atom, "L:")) {
       // A copy of the log where a deployment tool asks for it.
       TakeValue(raw, 2);
-      PathValue(raw, codePage, state.logCopyPathW);
+      PathValue(raw, atom, codePage, state.logCopyPathW);
     } else if (TakePrefix(atom, "U")) {
       // Any option beginning with U selects uninstall mode; only "U:" names
       // the product.

@@ -120,9 +120,10 @@ TEST(Options, WideCommandLineKeepsEveryCharacter) {
   EXPECT_EQ(W(p.state.logCopyPathW), u"C:\\\u65E5\\x.log");
   EXPECT_EQ(W(p.state.productNameWide), u"\u041F \u00E9");
   EXPECT_EQ(S(p.state.runAfterInstall), "caf\xE9");  // 8-bit options stay in the ANSI code page
-  // A bar on a UTF-16 line is dropped: what follows it is the folder as typed.
+  // The bar form keeps its meaning on a UTF-16 line: UTF-8 bytes written as
+  // ANSI characters ("\u00C3\u00A9" are the bytes of "\u00E9").
   Parsed bar;
-  bar.ok = ParseCommandLineW(u"/d:|C:\\Caf\u00E9", bar.state, bar.usage);
+  bar.ok = ParseCommandLineW(u"/d:\"|C:\\Caf\u00C3\u00A9\"", bar.state, bar.usage);
   EXPECT_EQ(W(bar.state.installDirOverrideWide), u"C:\\Caf\u00E9");
   // A usage error names the atom.
   Parsed bad;
