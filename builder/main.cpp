@@ -13,6 +13,7 @@
 #include "core/fatal.h"
 #include "inspect.h"
 #include "installer_reader.h"
+#include "manifest.h"
 #include "messages.h"
 #include "names.h"
 #include "package_writer.h"
@@ -167,6 +168,24 @@ int Inspect(const std::string& file, bool json) {
   std::string out = json ? InspectJson(c) : InspectText(c);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return c.Accepted() ? 0 : 1;
+}
+
+int Manifest(const std::string& file, const std::string& dir, const ManifestOptions& options) {
+  InstallerContents c;
+  if (!ReadInstallerFile(file, false, c)) return 1;
+  if (!c.Accepted()) {
+    std::fprintf(stderr, "psbuild: %s: %s; no manifest is written for it.\n", file.c_str(), VerdictText(c).c_str());
+    return 1;
+  }
+  std::vector<ManifestFile> files = WingetManifest(c, ReadAll(fs::u8path(file), "installer"), options);
+  fs::path root = fs::u8path(dir);
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  for (const ManifestFile& f : files) {
+    WriteAll(root / fs::u8path(f.name), Bytes(f.text.begin(), f.text.end()));
+    std::printf("wrote %s\n", (root / fs::u8path(f.name)).u8string().c_str());
+  }
+  return 0;
 }
 
 int Verify(const std::string& file) {
@@ -363,6 +382,20 @@ int main(int argc, char** argv) {
   CLI::App* verify = app.add_subcommand("verify", "Check an installer with the engine's own readers: what the engine accepts, or the code it reports.");
   verify->add_option("installer", file, "the installer")->required();
 
+  std::string manifestDir;
+  ManifestOptions manifest;
+  CLI::App* manifestCommand = app.add_subcommand(
+      "manifest", "Write the winget manifest files (version, installer, default locale) of an installer.");
+  manifestCommand->add_option("installer", file, "the installer")->required();
+  manifestCommand->add_option("-o,--output", manifestDir, "the folder for the manifest files")->required();
+  manifestCommand->add_option("--url", manifest.installerUrl, "where the installer is downloaded from (http or https)")
+      ->required();
+  manifestCommand->add_option("--id", manifest.packageId,
+                              "the package identifier, Publisher.Product (default: from the installer's publisher "
+                              "and name)");
+  manifestCommand->add_option("--license", manifest.license, "the license's name (default: Proprietary)");
+  manifestCommand->add_option("--locale", manifest.locale, "the default locale (default: en-US)");
+
   CLI::App* names = app.add_subcommand("names", "List the project file's keys and the names of flags, file kinds, layouts and messages.");
 
   std::string newDir;
@@ -433,6 +466,7 @@ int main(int argc, char** argv) {
     if (*inspect) return Inspect(file, json);
     if (*extract) return Extract(file, dir);
     if (*verify) return Verify(file);
+    if (*manifestCommand) return Manifest(file, manifestDir, manifest);
     if (*make) return NewProject(newDir);
     if (*help) {
       if (topic.empty()) {

@@ -39,6 +39,12 @@ endif()
 set(PS_ORGANIZATION_NAME "Parnassel" CACHE STRING "the maker's name in the crash dialog")
 set(PS_SUPPORT_ADDRESS "" CACHE STRING "the e-mail address that crash reports come from")
 set(PS_REPORT_FORM_URL "" CACHE STRING "the form-mail URL that crash reports are posted to")
+# The engine's own client speaks plain HTTP only and never sends a report
+# meant for a secure address in clear text: such an address would never work.
+if(PS_REPORT_FORM_URL MATCHES "^[Hh][Tt][Tt][Pp][Ss]:")
+  message(FATAL_ERROR "PS_REPORT_FORM_URL is an https: address (${PS_REPORT_FORM_URL}), but the engine sends crash "
+    "reports over plain HTTP only; give an http: address of the form-mail endpoint, or none.")
+endif()
 
 include(ExternalProject)
 ExternalProject_Add(win

@@ -13,7 +13,7 @@ set -e
 packages="cmake ninja-build g++ zlib1g-dev googletest libgtest-dev \
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 wine64 \
   libtomlplusplus-dev libcli11-dev libdeflate-dev dpkg-dev clang libclang-rt-14-dev g++-multilib lib32z1-dev \
-  python3 xvfb xdotool imagemagick fonts-wine nsis osslsigncode openssl msitools wixl mingw-w64-tools"
+  python3 python3-yaml xvfb xdotool imagemagick fonts-wine nsis osslsigncode openssl msitools wixl mingw-w64-tools"
 
 missing=
 for p in $packages; do

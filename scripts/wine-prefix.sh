@@ -8,6 +8,4 @@ wineboot -i </dev/null >"$1/wineprefix.log" 2>&1
 # No window manager under Xvfb: let Wine manage its windows itself, which
 # spares every dialog a two-second wait.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >>"$1/wineprefix.log" 2>&1
-# Keys every real Windows has and a fresh prefix lacks.
-wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs' /f </dev/null >>"$1/wineprefix.log" 2>&1
 wineserver -k || true

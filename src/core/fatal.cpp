@@ -9,6 +9,8 @@
 namespace {
 
 bool gDying = false;
+int gDefaultExitCode = 1;
+int gExitCode = 0;  // of the first fatal error; 0 while none is under way
 
 Lock gHandlersLock;
 FatalHandler gHandlers[kMaxLastChanceHandlers];
@@ -42,25 +44,42 @@ void RunHandler(FatalHandler handler, const char* text) {
 #endif
 }
 
-[[noreturn]] void Die(const char* text) {
+[[noreturn]] void Die(int exitCode, const char* text) {
   // Only the first fatal error of the process gets the handlers and the box.
   if (!AtomicExchange(gDying, true)) {
+    AtomicStore(gExitCode, exitCode);
     while (FatalHandler handler = TakeHandler()) RunHandler(handler, text);
     if (FatalHandler display = AtomicLoad(gDisplay)) RunHandler(display, text);
   }
   EndProcessAfterFatal();
 }
 
+[[noreturn]] void FatalV(int exitCode, const char* format, va_list args) {
+  char text[4096];  // vsnprintf cuts the text at 4,095 bytes
+  if (std::vsnprintf(text, sizeof text, format, args) < 0) text[0] = 0;
+  Die(exitCode, text);
+}
+
 }  // namespace
 
 void Fatal(const char* format, ...) {
-  char text[4096];  // vsnprintf cuts the text at 4,095 bytes
   va_list args;
   va_start(args, format);
-  if (std::vsnprintf(text, sizeof text, format, args) < 0) text[0] = 0;
-  va_end(args);
-  Die(text);
+  FatalV(AtomicLoad(gDefaultExitCode), format, args);
 }
+
+void FatalWithCode(int exitCode, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  FatalV(exitCode, format, args);
+}
+
+int FatalExitCode() {
+  const int code = AtomicLoad(gExitCode);
+  return code ? code : AtomicLoad(gDefaultExitCode);
+}
+
+void SetDefaultFatalExitCode(int exitCode) { AtomicStore(gDefaultExitCode, exitCode); }
 
 void InternalFatal(const char* module, int line) {
   Fatal("Internal Fatal Error\r\nModule: %s\r\nLine: %d", module, line);

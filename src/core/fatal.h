@@ -9,8 +9,17 @@
 #endif
 
 // Formats the text (cut at 4,095 bytes), runs the last-chance handlers once,
-// shows the text through the display handler and ends the process with code 1.
+// shows the text through the display handler and ends the process with the
+// default fatal exit code (1 unless the program sets another).
 [[noreturn]] void Fatal(const char* format, ...) PS_PRINTF(1, 2);
+// The same, ending with `exitCode`: a program that tells its kinds of fatal
+// error apart by their codes.
+[[noreturn]] void FatalWithCode(int exitCode, const char* format, ...) PS_PRINTF(2, 3);
+
+// The code of the fatal error under way (the first one of the process wins),
+// else the default.
+int FatalExitCode();
+void SetDefaultFatalExitCode(int exitCode);
 
 // "Internal Fatal Error\r\nModule: %s\r\nLine: %d".
 [[noreturn]] void InternalFatal(const char* module, int line);
@@ -47,5 +56,5 @@ const char* FatalApplicationName();
 // caption and text on stderr.
 void InstallDefaultFatalDisplays();
 
-// The last step of every fatal error: ends the process with exit code 1.
+// The last step of every fatal error: ends the process with FatalExitCode().
 [[noreturn]] void EndProcessAfterFatal();

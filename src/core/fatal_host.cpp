@@ -48,5 +48,5 @@ void InstallDefaultFatalDisplays() {
 
 void EndProcessAfterFatal() {
   std::fflush(nullptr);
-  _exit(1);
+  _exit(FatalExitCode());
 }

@@ -28,4 +28,4 @@ void InstallDefaultFatalDisplays() {
   SetFatalDisplayWide(ShowFatalTextWide);
 }
 
-void EndProcessAfterFatal() { ExitProcess(1); }
+void EndProcessAfterFatal() { ExitProcess(UINT(FatalExitCode())); }

@@ -25,7 +25,7 @@ class CrashReportSender {
   // with the engine's own HTTP client (sockets started once per process,
   // POST, the answer's body read and dropped); true when the server took
   // it. Runs on the crashed thread, under the wait cursor. The crash
-  // handler does not look at the answer.
+  // handler tells the user when it did not.
   virtual bool Send(const String& url, const CrashFormField* fields, int count) = 0;
 
  protected:

@@ -116,10 +116,11 @@ void Send(const String& report) {
   const String url(gIdentity->reportFormUrl);
   CrashFormField fields[kCrashFormFields];
   CrashFormFields(form, from, fields);
-  // A post that fails is as good as one that arrived: there is nobody left
-  // to tell.
-  gSender->Send(url, fields, kCrashFormFields);
+  const bool sent = gSender->Send(url, fields, kCrashFormFields);
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  // The user who chose to inform us must not believe that a report arrived
+  // when none did.
+  if (!sent) MessageBoxA(nullptr, "The report could not be sent.", "Illegal Operation", MB_OK | MB_ICONWARNING);
 }
 
 int HandleInstallerCrash(const CrashRecord& record) {

@@ -1,5 +1,6 @@
 #include "engine/command_line.h"
 
+#include "core/path.h"
 #include "engine/setup_state.h"
 
 namespace {
@@ -42,7 +43,44 @@ String* BatchExtraFor(String& atom, SetupState& state) {
   return nullptr;
 }
 
+// A path option's value in UTF-16. A leading bar marks UTF-8 bytes written
+// as 8-bit characters (`ansi`, the value in the ANSI code page); anything
+// else is the value as given (`raw`, in the command line's code page).
+void PathValue(const String& raw, String& ansi, int32_t codePage, String& wide) {
+  StripEnclosingQuotes(ansi);
+  if (ansi.At(0) == '|')
+    ToWide(ansi.Text() + 1, ansi.Length() - 1, wide, kCodePageUtf8);
+  else
+    ToWide(raw.Text(), raw.Length(), wide, codePage);
+}
+
+// Takes the option's prefix (ASCII, so the same bytes in every code page)
+// and the enclosing quotes off the atom as given.
+void TakeValue(String& raw, int32_t prefixLength) {
+  raw.Erase(0, prefixLength);
+  StripEnclosingQuotes(raw);
+}
+
 }  // namespace
+
+const wchar16* SkipProgramName(const wchar16* commandLine) {
+  const wchar16* p = commandLine ? commandLine : u"";
+  if (*p == u'"') {
+    ++p;
+    while (*p && *p != u'"') ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != u' ' && *p != u'\t') ++p;
+  }
+  while (*p == u' ' || *p == u'\t') ++p;
+  return p;
+}
+
+bool ParseCommandLineW(const wchar16* text, SetupState& state, String& usageMessage) {
+  String utf8;
+  FromWide(text, kToEnd, utf8, kCodePageUtf8);
+  return ParseCommandLine(utf8.Text(), state, usageMessage, kCodePageUtf8);
+}
 
 int TokenizeCommandLine(const char* text, String (&atoms)[kMaxCommandLineAtoms]) {
   const char* p = text ? text : "";
@@ -81,11 +119,19 @@ int TokenizeCommandLine(const char* text, String (&atoms)[kMaxCommandLineAtoms])
   return count;
 }
 
-bool ParseCommandLine(const char* text, SetupState& state, String& usageMessage) {
+bool ParseCommandLine(const char* text, SetupState& state, String& usageMessage, int32_t codePage) {
   String atoms[kMaxCommandLineAtoms];
   const int count = TokenizeCommandLine(text, atoms);
   for (int i = 0; i < count; ++i) {
-    String& atom = atoms[i];
+    // Paths and the product name keep every character of the atom as given;
+    // the other options are 8-bit texts in the ANSI code page.
+    String& raw = atoms[i];
+    String atom = raw;
+    if (codePage != kCodePageAnsi) {
+      String wide;
+      ToWide(raw.Text(), raw.Length(), wide, codePage);
+      FromWide(wide.TextW(), wide.LengthW(), atom, kCodePageAnsi, true);
+    }
     const char first = atom.At(0);
     if (first != '/' && first != '-') {
       usageMessage = "Unexpected command line parameter:\n";
@@ -93,20 +139,23 @@ bool ParseCommandLine(const char* text, SetupState& state, String& usageMessage)
       return false;
     }
     atom.Erase(0, 1);
+    raw.Erase(0, 1);
     if (atom.EqualsI("A")) {
       state.automaticMode = true;
     } else if (TakePrefix(atom, "D:")) {
-      StripEnclosingQuotes(atom);
-      state.installDirOverride = atom;
-      // A leading bar marks UTF-8; anything else is in the ANSI code page.
-      if (atom.At(0) == '|')
-        ToWide(atom.Text() + 1, atom.Length() - 1, state.installDirOverrideWide, kCodePageUtf8);
-      else
-        ToWide(atom.Text(), atom.Length(), state.installDirOverrideWide, kCodePageAnsi);
+      TakeValue(raw, 2);
+      PathValue(raw, atom, codePage, state.installDirOverrideWide);
+      // The 8-bit form carries the bar when the ANSI code page cannot hold it.
+      state.installDirOverride = codePage == kCodePageAnsi ? raw : PathFromWide(state.installDirOverrideWide.TextW());
     } else if (TakePrefix(atom, "N:")) {
       StripEnclosingQuotes(atom);
       state.productName = atom;
-      ToWide(atom.Text(), atom.Length(), state.productNameWide, kCodePageAnsi);
+      TakeValue(raw, 2);
+      ToWide(raw.Text(), raw.Length(), state.productNameWide, codePage);
+    } else if (TakePrefix(atom, "L:")) {
+      // A copy of the log where a deployment tool asks for it.
+      TakeValue(raw, 2);
+      PathValue(raw, atom, codePage, state.logCopyPathW);
     } else if (TakePrefix(atom, "U")) {
       // Any option beginning with U selects uninstall mode; only "U:" names
       // the product.

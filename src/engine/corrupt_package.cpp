@@ -1,5 +1,6 @@
 #include "engine/corrupt_package.h"
 
+#include "common/exit_codes.h"
 #include "common/message_numbers.h"
 #include "core/fatal.h"
 #include "engine/messages.h"
@@ -28,5 +29,5 @@ String CorruptPackageText(SetupState& state, int code) {
 
 void ReportCorruptPackage(SetupState& state, int code) {
   String text = CorruptPackageText(state, code);
-  Fatal("%s", text.Text());
+  FatalWithCode(kExitCorruptPackage, "%s", text.Text());
 }

@@ -10,5 +10,6 @@ struct SetupState;
 // number: the first %d takes it, any other conversion is shown as it stands.
 String CorruptPackageText(SetupState& state, int code);
 
-// Shows the report as a fatal error and ends the process with exit code 1.
+// Shows the report as a fatal error and ends the process with
+// kExitCorruptPackage.
 [[noreturn]] void ReportCorruptPackage(SetupState& state, int code);

@@ -1,8 +1,9 @@
 // The exit routine that every road of the engine ends in.
 #pragma once
 
-// Closes the windows, pumps what is pending, releases OLE and ends the
-// process with `code`. Never returns.
+// Closes the windows, pumps what is pending, ends the log copy of the command
+// line, waits (for a bounded time) for the notification, releases OLE and
+// ends the process with `code` (an ExitCode). Never returns.
 [[noreturn]] void ExitInstaller(int code);
 
 class CompletionNotice;
@@ -11,5 +12,6 @@ class CompletionNotice;
 // start-up by the entry point.
 void SetExitNotice(CompletionNotice* notice);
 
-// The cancelled notice (not in automatic mode), then the exit routine with 1.
+// The cancelled notice (not in automatic mode), then the exit routine with
+// kExitCancelled.
 [[noreturn]] void AbortInstallation();

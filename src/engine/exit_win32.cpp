@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "common/exit_codes.h"
+#include "core/date_time.h"
 #include "engine/install_log.h"
 #include "engine/installation_sequence.h"
 #include "engine/installer_pages.h"
@@ -42,6 +44,7 @@ void ExitInstaller(int code) {
   }
   PumpPendingMessages();
   EndOpenRestorePoint(st);
+  FinishLogCopy(st, code, DateTime::Now());
   CloseInstallLog();
   if (gNotice) gNotice->Finish();
   OleDone();
@@ -50,5 +53,5 @@ void ExitInstaller(int code) {
 
 void AbortInstallation() {
   ShowCancelledBox(gSetup);
-  ExitInstaller(1);
+  ExitInstaller(kExitCancelled);
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "common/exit_codes.h"
 #include "common/package_format.h"
 #include "core/file_system.h"
 #include "core/path.h"
@@ -98,11 +99,11 @@ void DirectoryFromRegistry(SetupState& state) {
     ReadRegistryText(name.currentUser, name.keyW, name.valueW, directoryW);
   if (directoryW.IsEmpty()) {
     ShowErrorBox(state, FixedTextW("Failed to obtain installation directory from \"%s\"", textW));
-    ExitInstaller(1);
+    ExitInstaller(kExitFailed);
   }
   if (!DirectoryExistsW(directoryW.TextW())) {
     ShowErrorBox(state, FixedTextW("Installation directory \"%s\" obtained from \"%s\" does not exist.", directoryW, textW));
-    ExitInstaller(1);
+    ExitInstaller(kExitFailed);
   }
   SetInstallDirWide(state, directoryW);
 }
@@ -110,11 +111,17 @@ void DirectoryFromRegistry(SetupState& state) {
 void AskAboutEarlierInstallation(SetupState& state) {
   const int kind = EarlierInstallKind(state.ProductFlags, state.oldVersion, state.DisplayVersion);
   ApplyEarlierInstallKind(state, kind);
-  if (!AskYesNo(state, EarlierInstallQuestion(state, kind), MessageCopy(state, kMsgEarlierInstallCaption)))
+  // Declining to install over a newer version leaves the newer one.
+  if (!AskYesNo(state, EarlierInstallQuestion(state, kind), MessageCopy(state, kMsgEarlierInstallCaption))) {
+    if (state.isDowngrade) {
+      ShowCancelledBox(state);
+      ExitInstaller(kExitOtherVersion);
+    }
     AbortInstallation();
+  }
   if (WarnsAboutEarlierVersion(state) &&
       !AskOkCancel(state, MessageCopy(state, kMsgEarlierInstallWarning), MessageCopy(state, kMsgQuestionCaption)))
-    ExitInstaller(1);
+    ExitInstaller(kExitCancelled);
 }
 
 void RunChooseDirLoop(SetupState& state, InstallerPages& pages) {

@@ -134,3 +134,20 @@ void LogTexts(const Parts&... parts) {
   (all.Append(parts), ...);
   WriteInstallLogBytes(all.Data(), all.Length());
 }
+
+// --- The copy of the log that the command line asks for (/l:"file").
+// It holds what Install.LOG gets from this run, also when the run ends before
+// Install.LOG is written or where Install.LOG is not kept, then the texts that
+// nobody saw (a fatal error, a box not shown in automatic mode) and the exit
+// code. Install.LOG itself is not changed by it.
+
+// Writes the record (header, the running log, tail) as the copy's start,
+// replacing what the file held; nothing without a copy asked for.
+void WriteLogCopyRecord(SetupState& state, const String& header, const String& tail);
+// A text for the copy's end (8-bit, in the ANSI code page).
+void NoteInLogCopy(const String& text);
+// Ends the copy: the record of the run so far when none was written, the
+// noted texts and "Exit code: N". Called by the exit routine.
+void FinishLogCopy(SetupState& state, int exitCode, const DateTime& now);
+// Platform part: empties (or creates) the file; false when it cannot.
+bool StartLogCopyFile(const wchar16* pathW);

@@ -80,9 +80,10 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
   // names the file that really holds it.
   bool written = true;
   log.keptW.Clear();
+  const String header = InstallLogHeader(state, isReinstall, now);
+  const String tail = InstallLogTail(state, summary);
   if (HasFlag(flags, kFlagAlwaysWriteLog) || !summary.IsEmpty()) {
-    String tail = InstallLogTail(state, summary);
-    written = AppendInstallLogRecord(pathW.TextW(), InstallLogHeader(state, isReinstall, now), tail);
+    written = AppendInstallLogRecord(pathW.TextW(), header, tail);
     if (!written) {
       log.keptW = KeepInstallLog(tail);
       if (!log.keptW.IsEmpty()) pathW = log.keptW, written = true;
@@ -105,6 +106,8 @@ void FinishInstallationAt(SetupState& state, const String& summary, bool isReins
   }
 
   if (!written) log.showLog = false;
+  // The copy on the command line is written whether Install.LOG is kept or not.
+  WriteLogCopyRecord(state, header, tail);
   if (log.showLog) ShowInstallLog();
   CloseInstallLog();
 }

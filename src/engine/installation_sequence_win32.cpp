@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "common/exit_codes.h"
 #include "common/package_format.h"
 #include "core/file_system.h"
 #include "core/path.h"
@@ -140,7 +141,7 @@ bool FinalQuestion(const String& textW, const String& captionW) { return AskYesN
 // ---- The choices and checks before anything is asked.
 
 void ChooseLanguage(SetupState& st) {
-  if (st.languages.names.Count() > 1 && !st.automaticMode && !gPages->Language(st)) ExitInstaller(1);
+  if (st.languages.names.Count() > 1 && !st.automaticMode && !gPages->Language(st)) ExitInstaller(kExitCancelled);
   // The publisher's own title stays; the product title of the chosen
   // language stands in only for none.
   if (st.DisplayTitle.IsEmpty()) st.DisplayTitle = Message(st, kMsgProductTitle);
@@ -151,9 +152,9 @@ void CheckBitness(SetupState& st) {
   if (st.Bitness != 1 && st.Bitness != 2) return;
   const bool system64 = OsIs64(CurrentOs());
   if ((st.Bitness == 1 && !system64) || (st.Bitness == 2 && system64)) {
-    if (st.automaticMode) ExitInstaller(1);
+    if (st.automaticMode) ExitInstaller(kExitUnsupportedSystem);
     ShowErrorBox(st, MessageWith(st, kMsgBitnessMismatch, MessageArg::Number(st.Bitness == 1 ? 64 : 32)));
-    ExitInstaller(1);
+    ExitInstaller(kExitUnsupportedSystem);
   }
   if (st.fsRedirectionFailed) Fatal("Wow64DisableWow64FsRedirection() failed");
 }
@@ -162,17 +163,19 @@ void CheckWindowsVersion(SetupState& st) {
   if (!(OsFamilyBit(CurrentOs()) & st.excludedSystems)) return;
   String name = OsNameW(CurrentOs(), kOsNameShort | kOsNameNoServicePack);
   ShowErrorBox(st, MessageWith(st, kMsgWindowsUnsupported, MessageArg::Text(name)));
-  ExitInstaller(1);
+  ExitInstaller(kExitUnsupportedSystem);
 }
 
 void CheckAdministrator(SetupState& st) {
   if (st.adminRequirement < 1 || st.adminRequirement > 3 || IsAdministrator()) return;
   if (st.adminRequirement == 1) {
     ShowErrorBox(st, MessageCopy(st, kMsgAdminRequired));
-    ExitInstaller(1);
+    ExitInstaller(kExitNotPermitted);
   }
+  // Unasked (automatic mode) the run stops for want of the rights; a person
+  // who answered Cancel cancelled.
   if (!AskOkCancel(st, MessageCopy(st, kMsgAdminWarning), MessageCopy(st, kMsgQuestionCaption)))
-    ExitInstaller(1);
+    ExitInstaller(BoxesAllowed(st) ? kExitCancelled : kExitNotPermitted);
 }
 
 void CheckMasterProduct(SetupState& st) {
@@ -184,7 +187,7 @@ void CheckMasterProduct(SetupState& st) {
   const bool intoMaster = st.defaultInstallDir.EqualsI("<master>");
   if (!installed || (intoMaster && entry.locationW.IsEmpty())) {
     ShowErrorBox(st, MessageWith(st, kMsgMasterMissing, MessageArg::Text(WidePath(st.masterProductName))));
-    ExitInstaller(1);
+    ExitInstaller(kExitFailed);
   }
   if (intoMaster) st.defaultInstallDir = PathFromWide(entry.locationW.TextW());
 }
@@ -192,7 +195,7 @@ void CheckMasterProduct(SetupState& st) {
 void TakeLock(SetupState& st) {
   if (!HasFlag(st.ProductFlags, kFlagSingleInstallerLock) || TakeSingleInstallerLock()) return;
   ShowErrorBox(st, MessageCopy(st, kMsgAnotherInstaller));
-  ExitInstaller(1);
+  ExitInstaller(kExitAnotherInstaller);
 }
 
 // ---- An earlier installation of the same product.
@@ -236,7 +239,7 @@ void ShowTextPages(SetupState& st, int firstMessage, const Vector<String>& texts
 void RunPagesBeforeDirectory(SetupState& st) {
   if (HasFlag(st.ProductFlags, kFlagGreetingInAutomatic) ||
       (!st.automaticMode && !HasFlag(st.ProductFlags, kFlagNoGreeting))) {
-    if (!gPages->Greeting(st)) ExitInstaller(1);
+    if (!gPages->Greeting(st)) ExitInstaller(kExitCancelled);
   }
   if (!st.packagePassword.IsEmpty() && !gPages->Password(st)) AbortInstallation();
   if (!st.automaticMode) {
@@ -401,7 +404,7 @@ void IntegrateProduct(SetupState& st) {
     case kNoRestart: break;
     case kRestartNow: restart = true; break;
     case kAskRestart:
-      restart = AskYesNo(st, MessageCopy(st, kMsgRestartQuestion), MessageCopy(st, kMsgQuestionCaption));
+      restart = AskPackageQuestion(st, MessageCopy(st, kMsgRestartQuestion), MessageCopy(st, kMsgQuestionCaption));
       break;
   }
   st.restartChosen = restart;
@@ -417,7 +420,9 @@ void IntegrateProduct(SetupState& st) {
     RestartComputer();
   else
     LaunchAfterInstallation(st);
-  ExitInstaller(1);
+  // A deployment tool must not take an installation with failures for a
+  // completed one.
+  ExitInstaller(FailureSummary().IsEmpty() ? kExitInstalled : kExitFailed);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The engine's entry point: everything that happens before the package is read.
 #include <windows.h>
 
+#include "common/exit_codes.h"
 #include "core/char_class.h"
 #include "core/fatal.h"
 #include "core/memory.h"
@@ -9,6 +10,7 @@
 #include "engine/command_line.h"
 #include "engine/engine_services.h"
 #include "engine/exit.h"
+#include "engine/install_log.h"
 #include "engine/installation_sequence.h"
 #include "engine/load_package.h"
 #include "engine/message_box.h"
@@ -40,10 +42,13 @@ void EnableTakeOwnershipPrivilege() {
   CloseHandle(token);
 }
 
-// Every fatal error of the engine ends here: one box, then the exit routine.
+// Every fatal error of the engine ends here: its text in the log copy, one
+// box (none in automatic mode unless the package asks for error boxes), then
+// the exit routine with the error's code.
 void EngineFatalDisplay(const char* text) {
+  NoteInLogCopy(String(text));
   ShowFatalBox(text);
-  ExitInstaller(1);
+  ExitInstaller(FatalExitCode());
 }
 
 void LoadIcons(HINSTANCE instance) {
@@ -61,7 +66,7 @@ void LoadIcons(HINSTANCE instance) {
     if (*p == '\\' || *p == '/') name = p + 1;
   String text;
   BuildUsageText(message, name, text);
-  Fatal("%s", text.Text());
+  FatalWithCode(kExitCommandLine, "%s", text.Text());
 }
 
 [[noreturn]] void RunUninstallMode() {
@@ -69,13 +74,14 @@ void LoadIcons(HINSTANCE instance) {
   String notificationUrl;
   // Read while the product's entry is there: the uninstallation deletes it.
   const String uninstallerW = RecordedUninstallerW(gSetup.uninstallProductName);
-  if (UninstallProduct(WizardPages(), gSetup.uninstallProductName, notificationUrl)) {
+  const int code = UninstallProduct(WizardPages(), gSetup.uninstallProductName, notificationUrl);
+  if (code == kExitUninstalled || code == kExitRestartNeeded) {
     SetExitNotice(&SystemCompletionNotice());
     SystemCompletionNotice().Start(gSetup, notificationUrl);
     // A failed run keeps the uninstaller for a second attempt.
     StartSelfRemoval(gSetup, uninstallerW);
   }
-  ExitInstaller(0);
+  ExitInstaller(code);
 }
 
 // The running system's answers, with the background window shown between
@@ -127,12 +133,15 @@ CompletionNotice& Notice() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   InitCharFunctions();
   ConnectEngineServices();
   gSetup.engineTitle = kEngineTitle;
   WidenLatin1(kEngineTitle, kToEnd, gSetup.engineTitleWide);
   SetFatalApplicationName(kEngineTitle);
+  // An internal fault or running out of memory is a failure, never the code
+  // of a completed installation.
+  SetDefaultFatalExitCode(kExitFailed);
   InstallDefaultFatalDisplays();
   SetOutOfMemoryAdvice("Make sure the hard drive is not full.");
   InstallInstallerCrashHandler(kCrashIdentity, CrashSender());
@@ -142,7 +151,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   LoadIcons(instance);
 
   String usageMessage;
-  if (!ParseCommandLine(commandLine, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
+  // The UTF-16 line: a folder outside the ANSI code page arrives whole.
+  const wchar16* options = SkipProgramName(reinterpret_cast<const wchar16*>(GetCommandLineW()));
+  if (!ParseCommandLineW(options, gSetup, usageMessage)) ShowUsageAndExit(usageMessage.Text());
   // An uninstallation brings OLE up only for a step that makes COM calls.
   if (gSetup.uninstallMode) RunUninstallMode();
   OleReady();

@@ -5,6 +5,7 @@
 #include "common/package_format.h"
 #include "common/resource_numbers.h"
 #include "core/string.h"
+#include "engine/install_log.h"
 #include "engine/installation_sequence.h"
 #include "engine/messages.h"
 #include "engine/setup_state.h"
@@ -166,7 +167,27 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(gBoxHook, code, wParam, lParam);
 }
 
-int Show(const SetupState& state, const String& textW, const String& captionW, UINT style, HWND owner = nullptr) {
+// The answer of a box that is not shown: the one that changes nothing.
+int UnshownAnswer(UINT style) {
+  switch (style & MB_TYPEMASK) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+  }
+}
+
+enum BoxRule { kBoxByMode, kBoxAskedByPackage };
+
+int Show(const SetupState& state, const String& textW, const String& captionW, UINT style, HWND owner = nullptr,
+         BoxRule rule = kBoxByMode) {
+  // An unattended run must never wait for a person: the text goes to the
+  // log copy instead.
+  if (rule == kBoxByMode && !BoxesAllowed(state)) {
+    String text;
+    FromWide(textW.TextW(), textW.LengthW(), text, kCodePageAnsi, true);
+    NoteInLogCopy(text);
+    return UnshownAnswer(style);
+  }
   // The window behind the box shows what it is about.
   ShowPendingProgress();
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
@@ -182,14 +203,19 @@ int Show(const SetupState& state, const String& textW, const String& captionW, U
 
 }  // namespace
 
+bool BoxesAllowed(const SetupState& state) {
+  return !state.automaticMode || HasFlag(state.ProductFlags, kFlagErrorsInAutomatic);
+}
+
 bool AskGreeting(SetupState& state, const String& textW, const String& captionW) {
   gSystemButtons = true;
-  const bool ok = Show(state, textW, captionW, MB_OKCANCEL) != IDCANCEL;
+  const bool ok = Show(state, textW, captionW, MB_OKCANCEL, nullptr, kBoxAskedByPackage) != IDCANCEL;
   gSystemButtons = false;
   return ok;
 }
 
 void ShowFatalBox(const char* text) {
+  if (!BoxesAllowed(gSetup)) return;
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   String wideText, wideCaption;
   // Box texts are in code page 1252; the caption is in the system's ANSI code page.
@@ -208,12 +234,15 @@ String ErrorCaptionW(SetupState& state) {
 
 void ShowErrorBox(SetupState& state, const String& textW, void* owner) {
   if (IsBlankW(textW)) return;
-  if (state.automaticMode && !HasFlag(state.ProductFlags, kFlagErrorsInAutomatic)) return;
   Show(state, textW, ErrorCaptionW(state), MB_OK | MB_ICONERROR, static_cast<HWND>(owner));
 }
 
 bool AskYesNo(SetupState& state, const String& textW, const String& captionW) {
   return Show(state, textW, captionW, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool AskPackageQuestion(SetupState& state, const String& textW, const String& captionW) {
+  return Show(state, textW, captionW, MB_YESNO | MB_ICONQUESTION, nullptr, kBoxAskedByPackage) == IDYES;
 }
 
 bool AskOkCancel(SetupState& state, const String& textW, const String& captionW) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "common/exit_codes.h"
 #include "common/package_format.h"
 #include "core/disk_file.h"
 #include "core/fatal.h"
@@ -36,7 +37,7 @@ void OpenPackage(SetupState& state, LoadSystem& system) {
     path = ModuleFileName();
     error = file->Open(path.Text(), kModeReadShared);
     if (error != kFileOk) {
-      Fatal("Error code 1: The installer could not open itself.\r\nFilename: %s\r\nError #%d: %s", path.Text(),
+      FatalWithCode(kExitCorruptPackage, "Error code 1: The installer could not open itself.\r\nFilename: %s\r\nError #%d: %s", path.Text(),
             int(error), file->LastErrorText().Text());
     }
   }
@@ -47,7 +48,7 @@ void OpenPackage(SetupState& state, LoadSystem& system) {
   PackageSection& section = state.section;
   int code = FindPackageSection(ReadAt, file, state.selfFileSize, section);
   if (code == kNoPackageSection) {
-    Fatal("%s",
+    FatalWithCode(kExitCorruptPackage, "%s",
           "This program performs installations and uninstallations.\r\nThere is no installation data present.\r\n"
           "No uninstallation parameters were specified.\r\n\r\nYou should not delete this program or execute it "
           "directly.");
@@ -59,7 +60,7 @@ void OpenPackage(SetupState& state, LoadSystem& system) {
 
   String version;
   code = LoadPackage(state, version, system);
-  if (code == kPackageVersionMismatch) Fatal("%s", VersionMismatchText(state, version).Text());
+  if (code == kPackageVersionMismatch) FatalWithCode(kExitCorruptPackage, "%s", VersionMismatchText(state, version).Text());
   Check(state, code);
 }
 
@@ -96,7 +97,7 @@ bool ReadArchiveAt(void* context, int64_t position, void* out, int32_t n) {
   SetupState& state = *static_cast<SetupState*>(context);
   int64_t at = int64_t(state.section.rawPosition) + state.archiveOffset + position;
   if (!state.selfFile->Seek(at) || !state.selfFile->Read(out, n))
-    Fatal("Error code 2: failed to read archive data\r\nsize=%d pos=%d", int(n), int(at));
+    FatalWithCode(kExitCorruptPackage, "Error code 2: failed to read archive data\r\nsize=%d pos=%d", int(n), int(at));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/exit_codes.h"
 #include "core/path.h"
 #include "engine/exit.h"
 #include "engine/message_box.h"
@@ -25,7 +26,11 @@ BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
       ReplacePlaceholdersW(state, text);
       const String caption = MessageCopy(state, state.uninstallMode ? kMsgUninstallCaption : kMsgMainTitle);
       while (IsWindow(window)) {
-        if (!AskRetryCancelWarning(state, text, caption)) AbortInstallation();
+        if (AskRetryCancelWarning(state, text, caption)) continue;
+        // Unasked (automatic mode), the program in the way is a failure;
+        // nobody cancelled.
+        if (!BoxesAllowed(state)) ExitInstaller(kExitFailed);
+        AbortInstallation();
       }
     } else {
       if (IsIconic(window)) ShowWindow(window, SW_RESTORE);

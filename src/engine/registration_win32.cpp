@@ -245,7 +245,8 @@ uint32_t RunSystemProgram(const wchar16* program, const String& commandW) {
 void UpdateSharedFileCounts(SetupState& st) {
   String list = st.earlierSharedFiles;
   RegistryKey key;
-  if (!key.Open(kRootLocalMachine, kSharedDllsKey, false)) {
+  // A new machine has no counts yet, and no key for them: it is made here.
+  if (!key.Open(kRootLocalMachine, kSharedDllsKey, true)) {
     AddFailure("Registry error: unable to increment shared file reference counts.\r\n\r\n");
   } else {
     HKEY h = static_cast<HKEY>(key.Handle());

@@ -29,6 +29,7 @@ struct SetupState : PackageHeader, PackageSettings {
   String postBatchExtra;
   String exitBatchExtra;
   bool minimizedBackground = false;
+  String logCopyPathW;  // /l:"file": where a copy of the log goes; empty without
   void* largeIcon = nullptr;  // HICON
   void* smallIcon = nullptr;  // HICON
 

@@ -17,6 +17,12 @@ class FirewallApps {
 // The system's firewall (its authorised-applications list through COM).
 FirewallApps& SystemFirewallApps();
 
+// Each phase of the request (connect and send, status, headers, body) gets
+// this long; the exit routine waits for the whole notification at most
+// kNoticeExitWait and then goes on.
+const uint32_t kNoticePhaseLimit = 10000;
+const uint32_t kNoticeExitWait = 30000;
+
 class NotificationSender : public CompletionNotice {
  public:
   // Without the Internet library the own client is used straight away, as on
@@ -28,8 +34,10 @@ class NotificationSender : public CompletionNotice {
   // Every "%version%" of the URL becomes the product's version. An empty URL
   // does nothing; only the first notification of a run is sent.
   void Start(SetupState& state, const String& url) override;
-  // Waits for the worker without a time limit, then takes the firewall
-  // entry back out if the notification put one in.
+  // Waits for the worker at most kNoticeExitWait milliseconds from the
+  // notification's start (never on the worker's own thread, where a fatal
+  // error may have brought the exit), then takes the firewall entry back
+  // out if the notification put one in.
   void Finish() override;
 
  private:
@@ -39,6 +47,8 @@ class NotificationSender : public CompletionNotice {
   bool useInternetLibrary_;
   bool internetLibraryReady_ = false;
   void* thread_ = nullptr;
+  uint32_t threadId_ = 0;
+  uint32_t startTick_ = 0;
   bool started_ = false;
   bool firewallEntry_ = false;
   String url_;

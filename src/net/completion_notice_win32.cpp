@@ -33,7 +33,7 @@ struct InternetLibrary {
 };
 InternetLibrary gInternet;
 
-const DWORD kTimeLimit = 10000;
+const DWORD kTimeLimit = kNoticePhaseLimit;
 
 bool SetUpInternetLibrary() {
   InternetLibrary& lib = gInternet;
@@ -73,10 +73,17 @@ bool NotifyThroughLibrary(const String& url) {
 
 uint32_t NotificationSender::Work(void* self) {
   NotificationSender& sender = *static_cast<NotificationSender*>(self);
-  if (sender.internetLibraryReady_ && NotifyThroughLibrary(sender.url_)) return 0;
-  if (!sender.url_.StartsWith("http")) return 0;
+  // An http: address goes through the engine's own client, whose waits and
+  // memory are bounded; the Internet library, which holds whatever header
+  // lines a server sends, serves only the schemes the own client cannot.
+  if (!sender.url_.StartsWith("http:")) {
+    if (sender.internetLibraryReady_) NotifyThroughLibrary(sender.url_);
+    return 0;
+  }
   HttpRequest request;
   request.url = sender.url_;
+  request.inactivityLimit = kNoticePhaseLimit;
+  request.phaseLimit = kNoticePhaseLimit;
   SendHttpRequest(request);  // the answer does not matter
   return 0;
 }
@@ -95,14 +102,21 @@ void NotificationSender::Start(SetupState& state, const String& url) {
   url_.Replace("%version%", state.DisplayVersion.Text());
   // A worker: a fault in it ends the process quietly instead of reporting
   // a crash of the installation.
+  startTick_ = GetTickCount();
   thread_ = StartWorkerThread(Work, this);
+  if (thread_) threadId_ = GetThreadId(static_cast<HANDLE>(thread_));
 }
 
 void NotificationSender::Finish() {
-  if (thread_) {
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
+  // On the worker itself (a fatal error there ends in the exit routine)
+  // waiting would never end; a worker still busy after the bound is left
+  // to the end of the process.
+  if (thread_ && GetCurrentThreadId() != threadId_) {
+    const DWORD waited = GetTickCount() - startTick_;
+    if (WaitForSingleObject(thread_, waited < kNoticeExitWait ? kNoticeExitWait - waited : 0) == WAIT_OBJECT_0) {
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
   }
   if (firewallEntry_) {
     firewallEntry_ = false;

@@ -132,6 +132,7 @@ int32_t RunHttpRequest(HttpTransport& transport, const HttpRequest& request) {
   s.progress = request.progress;
   s.userData = request.userData;
   s.inactivityLimit = request.inactivityLimit;
+  s.phaseLimit = request.phaseLimit;
   if (request.body) request.body->Clear();
   uint32_t flags = request.flags | kHttpDirect;
   const uint32_t* resolved = request.resolvedAddress;

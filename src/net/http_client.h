@@ -20,7 +20,15 @@ enum : int32_t {
   kHttpSendFailed = 1012,
   kHttpResetDuringRead = 1014,  // the peer ended the connection during a counted read
   kHttpSecureUnsupported = 1015,  // `https:`: this client has no TLS
+  // A status line, header line or header count beyond the client's caps, or
+  // a status, length or chunk size that does not fit.
+  kHttpBadResponse = 1016,
 };
+
+// What the client holds of an answer at most, whoever sends it.
+const int32_t kHttpMaxStatusLine = 8192;
+const int32_t kHttpMaxHeaderLine = 65536;
+const int32_t kHttpMaxHeaders = 256;
 
 // Request flags.
 enum : uint32_t {
@@ -48,6 +56,9 @@ struct HttpRequest {
   uint32_t userData = 0;
   const uint32_t* localAddress = nullptr;  // bound before connecting unless all-zero
   uint32_t inactivityLimit = 60000;  // milliseconds without data before a read fails
+  // Milliseconds that the status line, the headers and the body may each
+  // take, however the data trickles in; 0 for no limit.
+  uint32_t phaseLimit = 0;
 };
 
 // Runs the request with its redirects and answers the last status or a

@@ -13,7 +13,20 @@ enum : uint32_t {
   kCloseEnds = 0x2,    // the peer closing or resetting ends the read well
 };
 
-bool HoldsLine(const String& buffer) { return buffer.Find("\r\n") >= 0; }
+// Where the buffer's first line break is, or -1. Only the bytes that came
+// since the last look are searched (one back, for a CR at the old end), so a
+// long line costs its length once, not once per receive.
+int32_t LineEnd(HttpSession& s) {
+  const int32_t from = s.searched > 0 ? s.searched - 1 : 0;
+  const int32_t end = s.buffer.Find("\r\n", from);
+  s.searched = end >= 0 ? 0 : s.buffer.Length();
+  return end;
+}
+
+void StartPhase(HttpSession& s, const char* phase) {
+  s.phase = phase;
+  s.phaseStart = s.transport.Ticks();
+}
 
 // Fills the buffer until it holds `minimum` bytes (and a line, with
 // kReadLine) or, for a read without a known end, until the peer closes.
@@ -21,9 +34,10 @@ int32_t ReadInto(HttpSession& s, uint32_t base, uint32_t span, int32_t minimum, 
   HttpTransport& t = s.transport;
   for (;;) {
     const int32_t held = s.buffer.Length();
-    if (held >= minimum && (!(mode & kReadLine) || HoldsLine(s.buffer))) return 200;
+    if (held >= minimum && (!(mode & kReadLine) || LineEnd(s) >= 0)) return 200;
     const uint32_t now = t.Ticks();
     if (now - s.lastDataTick >= s.inactivityLimit) return kHttpInactive;
+    if (s.phaseLimit && now - s.phaseStart >= s.phaseLimit) return kHttpInactive;
     uint64_t done, whole;
     if (maximum != kUnlimited) {
       done = uint64_t(held);
@@ -43,6 +57,7 @@ int32_t ReadInto(HttpSession& s, uint32_t base, uint32_t span, int32_t minimum, 
       // A body that nobody keeps and whose end only the close tells need
       // not fill the memory of a long-running installer.
       if ((mode & kCloseEnds) && s.discardBody) s.buffer.Clear();
+      s.searched = s.searched > s.buffer.Length() ? 0 : s.searched;
       continue;
     }
     // An orderly close is the end of a body read until the close; in the
@@ -58,29 +73,56 @@ int32_t ReadInto(HttpSession& s, uint32_t base, uint32_t span, int32_t minimum, 
 }
 
 // Moves the first line out of the buffer, without its line break.
-void TakeLine(HttpSession& s, String& line) {
-  const int32_t end = s.buffer.Find("\r\n");
+void TakeLine(HttpSession& s, int32_t end, String& line) {
   line.Assign(s.buffer.Data(), end);
   s.buffer.Erase(0, end + 2);
+  s.searched = 0;
 }
 
-int32_t ReadLine(HttpSession& s, uint32_t base, uint32_t span, String& line) {
-  const int32_t r = ReadInto(s, base, span, 2, kUnlimited, kReadLine);
-  if (r == 200) TakeLine(s, line);
-  return r;
-}
-
-// Reads exactly `count` bytes from the front of the buffer into `body`.
-int32_t ReadCounted(HttpSession& s, int32_t count, String* body) {
-  const int32_t r = ReadInto(s, 1250, 8750, count, count, 0);
+// One line of at most `cap` bytes; a longer one is a bad response, found
+// without holding more of it than the cap.
+int32_t ReadLine(HttpSession& s, uint32_t base, uint32_t span, String& line, int32_t cap) {
+  const int32_t r = ReadInto(s, base, span, 2, cap + 2, kReadLine);
   if (r != 200) return r;
-  if (body) body->Append(s.buffer.Data(), count);
-  s.buffer.Erase(0, count);
+  const int32_t end = LineEnd(s);
+  if (end < 0 || end > cap) return kHttpBadResponse;
+  TakeLine(s, end, line);
   return 200;
 }
 
-// A chunk size: hexadecimal digits; -1 without one. Sizes that no 32-bit
-// program could hold end the body like a missing size.
+// Reads exactly `count` bytes into `body`, or drops them as they arrive
+// when nobody keeps them: a huge body costs time, never memory.
+int32_t ReadCounted(HttpSession& s, int64_t count, String* body) {
+  const int32_t kPiece = 1 << 16;
+  for (int64_t left = count; left > 0;) {
+    if (s.buffer.IsEmpty()) {
+      const int32_t want = left < kPiece ? int32_t(left) : kPiece;
+      const int32_t r = ReadInto(s, 1250, 8750, 1, want, 0);
+      if (r != 200) return r;
+    }
+    const int32_t take = s.buffer.Length() < left ? s.buffer.Length() : int32_t(left);
+    if (body) body->Append(s.buffer.Data(), take);
+    s.buffer.Erase(0, take);
+    s.searched = 0;
+    left -= take;
+  }
+  return 200;
+}
+
+// A decimal number of at most `maximum`; -1 when the text holds none or a
+// larger one (a length that wraps must not pass for a small one).
+int64_t BoundedDecimal(const char* p, int64_t maximum) {
+  if (*p < '0' || *p > '9') return -1;
+  int64_t n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + (*p - '0');
+    if (n > maximum) return -1;
+  }
+  return n;
+}
+
+// A chunk size: hexadecimal digits; -1 without one, -2 for a size that no
+// 32-bit program could hold.
 int32_t ChunkSize(const String& line) {
   const char* p = line.Text();
   while (*p == ' ' || *p == '\t') ++p;
@@ -92,7 +134,7 @@ int32_t ChunkSize(const String& line) {
     else if (*p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
     else break;
     size = (size < 0 ? 0 : size) * 16 + digit;
-    if (size > 0x7FFF0000) return -1;
+    if (size > 0x7FFF0000) return -2;
   }
   return int32_t(size);
 }
@@ -100,9 +142,10 @@ int32_t ChunkSize(const String& line) {
 int32_t ReadChunked(HttpSession& s, String* body) {
   String line;
   for (;;) {
-    int32_t r = ReadLine(s, 1250, 8750, line);
+    int32_t r = ReadLine(s, 1250, 8750, line, kHttpMaxHeaderLine);
     if (r != 200) return r;
     const int32_t size = ChunkSize(line);
+    if (size == -2) return kHttpBadResponse;
     if (size <= 0) return 200;
     if ((r = ReadCounted(s, size, body)) != 200) return r;
     if ((r = ReadInto(s, 1250, 8750, 2, kUnlimited, 0)) != 200) return r;
@@ -180,21 +223,25 @@ int32_t ReadHttpResponse(HttpSession& s, String* body, bool statusOnly) {
   s.contentSubtype.Clear();
   s.charset.Clear();
 
-  s.phase = "Receiving status...";
+  s.searched = 0;
+
+  StartPhase(s, "Receiving status...");
   if (s.Report(750, kScale, s.phase)) return kHttpStopped;
   String line;
-  int32_t r = ReadLine(s, 750, 250, line);
+  int32_t r = ReadLine(s, 750, 250, line, kHttpMaxStatusLine);
   if (r != 200) return r;
   const int32_t space = line.Find(" ");
   if (space < 0) return kHttpNoStatusLine;
-  const char* cursor = line.Text() + space + 1;
-  const int32_t status = ParseInt(cursor, kParseNoSign);
+  const int64_t number = BoundedDecimal(line.Text() + space + 1, 999);
+  if (number < 0) return kHttpBadResponse;
+  const int32_t status = int32_t(number);
 
-  s.phase = "Receiving headers...";
+  StartPhase(s, "Receiving headers...");
   if (s.Report(1000, kScale, s.phase)) return kHttpStopped;
-  for (;;) {
-    if ((r = ReadLine(s, 1000, 250, line)) != 200) return statusOnly ? status : r;
+  for (int32_t count = 0;; ++count) {
+    if ((r = ReadLine(s, 1000, 250, line, kHttpMaxHeaderLine)) != 200) return statusOnly ? status : r;
     if (line.IsEmpty()) break;
+    if (count == kHttpMaxHeaders) return statusOnly ? status : kHttpBadResponse;
     const int32_t colon = line.Find(":");
     String name(line.Data(), colon < 0 ? line.Length() : colon);
     String value(colon < 0 ? "" : line.Text() + colon + 1);
@@ -205,7 +252,7 @@ int32_t ReadHttpResponse(HttpSession& s, String* body, bool statusOnly) {
   }
   if (statusOnly) return status;
 
-  s.phase = "Downloading...";
+  StartPhase(s, "Downloading...");
   if (s.Report(1250, kScale, s.phase)) return kHttpStopped;
   int32_t result = status;
   const String* encoding = Header(s, "transfer-encoding");
@@ -213,10 +260,11 @@ int32_t ReadHttpResponse(HttpSession& s, String* body, bool statusOnly) {
   if (encoding && encoding->Find("chunked", 0, kFindIgnoreCase) >= 0) {
     if ((r = ReadChunked(s, body)) != 200) return r;
   } else if (length && length->At(0) >= '0' && length->At(0) <= '9') {
-    const char* digits = length->Text();
-    int64_t count = ParseInt64(digits, kParseNoSign);
-    if (count > 0x7FFF0000) count = 0x7FFF0000;
-    if ((r = ReadCounted(s, int32_t(count), body)) != 200) return r;
+    // A body that is kept must fit the 32-bit program; one that is
+    // dropped may be as long as a 64-bit count says.
+    const int64_t count = BoundedDecimal(length->Text(), body ? 0x7FFF0000 : 0x7FFFFFFFFFFFFFFF / 10);
+    if (count < 0) return kHttpBadResponse;
+    if ((r = ReadCounted(s, count, body)) != 200) return r;
   } else {
     s.discardBody = body == nullptr;
     r = ReadInto(s, 1250, 8750, kUnlimited, kUnlimited, kCloseEnds);

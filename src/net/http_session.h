@@ -22,6 +22,9 @@ struct HttpSession {
   uint32_t inactivityLimit = 60000;
   uint32_t startTick = 0;
   uint32_t lastDataTick = 0;
+  uint32_t phaseLimit = 0;  // 0: none
+  uint32_t phaseStart = 0;
+  int32_t searched = 0;  // bytes at the buffer's front known to hold no line break
   bool discardBody = false;  // read until the close, kept by nobody
   String host;
   String currentUrl;

@@ -78,8 +78,11 @@ INT_PTR CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM l
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDC_CANCEL && LOWORD(wParam) != IDCANCEL) break;
+      // Where no box may appear (automatic mode), the click itself is the
+      // answer: nobody is asked whether they meant it.
       if (CancelAllowed(state) &&
-          AskYesNo(state, MessageCopy(state, kMsgCancelQuestion), MessageCopy(state, kMsgQuestionCaption)))
+          (!BoxesAllowed(state) ||
+           AskYesNo(state, MessageCopy(state, kMsgCancelQuestion), MessageCopy(state, kMsgQuestionCaption))))
         AbortInstallation();
       return TRUE;
   }

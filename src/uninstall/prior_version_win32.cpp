@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/exit_codes.h"
 #include "common/package_format.h"
 #include "core/disk_file.h"
 #include "core/file_system.h"
@@ -35,7 +36,7 @@ void RemovePriorVersion(SetupState& state, InstallerPages& pages) {
   UninstallEntry entry;
   if (!ReadUninstallEntry(WidePath(state.uninstallKeyName), entry) || entry.uninstallCommandW.IsEmpty()) {
     ShowErrorBox(state, MessageCopy(state, kMsgNoUninstallCommand));
-    ExitInstaller(1);
+    ExitInstaller(kExitOtherVersion);
   }
   if (pages.MustUninstall(state)) {
     const String tempW = SystemTempDirectoryW();
@@ -45,7 +46,9 @@ void RemovePriorVersion(SetupState& state, InstallerPages& pages) {
         OemText(reinterpret_cast<const wchar16*>(GetCommandLineW())), OemText(batchW.TextW()));
     if (SaveFileW(batchW.TextW(), script.Data(), script.Length()) == kFileOk) RunHiddenBatch(batchW);
   }
-  ExitInstaller(1);
+  // This run installed nothing: the earlier version is there until its
+  // uninstaller has run (and started this installer again).
+  ExitInstaller(kExitOtherVersion);
 }
 
 // The value that receives the installation folder goes with the product.

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "common/exit_codes.h"
 #include "common/package_format.h"
 #include "core/disk_file.h"
 #include "core/fatal.h"
@@ -170,7 +171,7 @@ void RemoveItems(SetupState& st, const Vector<SetupState::UninstallItem>& items,
 
 }  // namespace
 
-bool UninstallProduct(InstallerPages& pages, const String& name, String& notificationUrl) {
+int UninstallProduct(InstallerPages& pages, const String& name, String& notificationUrl) {
   SetupState& st = gSetup;
   notificationUrl.Clear();
   st.uninstallKeyName = name;
@@ -183,16 +184,18 @@ bool UninstallProduct(InstallerPages& pages, const String& name, String& notific
   if (!root.Open(kRootLocalMachine, kUninstallRoot, false, KEY_READ | KEY_WOW64_32KEY) ||
       !key.Open(kRootLocalMachine, keyPath.Text(), false, KEY_READ | KEY_WOW64_32KEY)) {
     const uint32_t error = key.IsOpen() || !root.IsOpen() ? root.Error() : key.Error();
-    ShowError(st, error == ERROR_ACCESS_DENIED
-                      ? String("Permission denied.  Please login with an administrator account before uninstalling.")
-                      : Formatted("No product named '%s' is installed.", name.Text()));
-    return false;
+    if (error == ERROR_ACCESS_DENIED) {
+      ShowError(st, String("Permission denied.  Please login with an administrator account before uninstalling."));
+      return kExitFailed;
+    }
+    ShowError(st, Formatted("No product named '%s' is installed.", name.Text()));
+    return kExitNotInstalled;
   }
   if (!key.Open(kRootLocalMachine, keyPath.Text(), false, kRecordAccess)) {
     ShowError(st, Formatted("Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be "
                             "performed.",
                             name.Text()));
-    return false;
+    return kExitFailed;
   }
   st.productName = key.ReadText("DisplayName");
   String blank = st.productName;
@@ -203,7 +206,7 @@ bool UninstallProduct(InstallerPages& pages, const String& name, String& notific
   if (st.installDirWide.IsEmpty()) {
     ShowError(st, Formatted("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed.",
                             st.productName.Text()));
-    return false;
+    return kExitNotInstalled;
   }
   st.installDir = PathFromWide(st.installDirWide.TextW());
 
@@ -237,7 +240,7 @@ bool UninstallProduct(InstallerPages& pages, const String& name, String& notific
     text.AppendFormat("The uninstall information for %s could not be loaded.\r\n\r\nFilepath: %s\r\nCode %d: %s",
                       st.productName.Text(), dataPath.Text(), int(error), FileErrorText(error));
     ShowError(st, text);
-    return false;
+    return kExitNotInstalled;
   }
   UninstallData data;
   ReadUninstallData(bytes.Data(), bytes.Length(), data, st.languages);
@@ -250,7 +253,7 @@ bool UninstallProduct(InstallerPages& pages, const String& name, String& notific
 
   CloseProgramsAt(st, false);
   if (!silent && !AskYesNo(st, MessageCopy(st, kMsgUninstallQuestion), MessageCopy(st, kMsgUninstallCaption)))
-    ExitInstaller(1);
+    ExitInstaller(kExitDeclined);
   CloseProgramsAt(st, true);
   if (HasFlag(st.ProductFlags, kFlagShowProgress)) {
     st.pageLayouts[kLayoutProgress] = 2;
@@ -350,12 +353,13 @@ bool UninstallProduct(InstallerPages& pages, const String& name, String& notific
     if (!silent)
       ShowWarningBox(st, MessageWith(st, kMsgUninstallFailed, MessageArg::Text(WideText(FailureSummary()))),
                      MessageCopy(st, kMsgQuestionCaption));
-    return false;
+    return kExitFailed;
   }
   if (!silent) ShowInformationBox(st, MessageCopy(st, kMsgUninstallDone), MessageCopy(st, kMsgUninstallDoneCaption));
   if (HasFlag(st.ProductFlags, kFlagRestartAfterUninstall) &&
       (silent || AskYesNo(st, MessageCopy(st, kMsgUninstallRestartQuestion), MessageCopy(st, kMsgQuestionCaption))))
     RestartComputer();
   notificationUrl = st.NotifyURL;
-  return true;
+  // Deletions left for the restart (or a restart the package asks for).
+  return HasFlag(st.ProductFlags, kFlagRestartAfterUninstall) ? kExitRestartNeeded : kExitUninstalled;
 }

@@ -41,18 +41,21 @@ const char kNoPackage[] =
 struct BoxCase {
   const wchar_t* args;
   std::string text;
+  unsigned long code;
 };
 
-TEST(EngineCommandLine, ErrorsShowOneBoxAndExitWithOne) {
+TEST(EngineCommandLine, ErrorsShowOneBoxAndEndWithTheirCode) {
   const BoxCase cases[] = {
-      {L"/x", Usage("Illegal command line atom:\nx")},
-      {L"/a:x", Usage("Illegal command line atom:\na:x")},
-      {L"hello", Usage("Unexpected command line parameter:\nhello")},
-      {L"/a /n:\"P\" \"quoted word\"", Usage("Unexpected command line parameter:\n\"quoted word\"")},
-      {L"/u", Usage("Product name required")},
-      {L"-U", Usage("Product name required")},
-      {L"", kNoPackage},
-      {L"/A -a /min /d:\"C:\\Some Dir\"", kNoPackage},
+      {L"/x", Usage("Illegal command line atom:\nx"), 1639},
+      {L"/a:x", Usage("Illegal command line atom:\na:x"), 1639},
+      {L"hello", Usage("Unexpected command line parameter:\nhello"), 1639},
+      {L"/n:\"P\" \"quoted word\"", Usage("Unexpected command line parameter:\n\"quoted word\""), 1639},
+      {L"/l:\"C:\\x.log\" /bogus", Usage("Illegal command line atom:\nbogus"), 1639},
+      {L"/u", Usage("Product name required"), 1639},
+      {L"-U", Usage("Product name required"), 1639},
+      {L"", kNoPackage, 1620},
+      {L"-min /d:\"C:\\Some Dir\"", kNoPackage, 1620},
+      {L"/u:\"No Such Product\"", "No product named 'No Such Product' is installed.", 1605},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(ToUtf8(c.args));
@@ -62,26 +65,38 @@ TEST(EngineCommandLine, ErrorsShowOneBoxAndExitWithOne) {
     EXPECT_EQ(run.caption, "Error");
     EXPECT_EQ(run.text, c.text);
     ASSERT_TRUE(run.exited);
-    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.exitCode, c.code);
   }
 }
 
-TEST(EngineCommandLine, UninstallWithNameEndsWithZero) {
-  BoxRun run = Engine(L"/u:\"No Such Product\"");
-  ASSERT_TRUE(run.started);
-  ASSERT_TRUE(run.exited);
-  EXPECT_EQ(run.exitCode, 0u);
+// An unattended run never waits for a person: the same errors in automatic
+// mode show nothing and end with their codes at once.
+TEST(EngineCommandLine, AutomaticModeShowsNoBox) {
+  const BoxCase cases[] = {
+      {L"/a /x", "", 1639},
+      {L"/a /n:\"P\" \"quoted word\"", "", 1639},
+      {L"-a /u", "", 1639},
+      {L"/A -a /min /d:\"C:\\Some Dir\"", "", 1620},
+      {L"/a /u:\"No Such Product\"", "", 1605},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.args));
+    WatchedRun run = RunWatched(L"\"" + EnginePath() + L"\" " + c.args, 20000);
+    ASSERT_TRUE(run.exited);
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes[0];
+    EXPECT_EQ(run.exitCode, c.code);
+  }
 }
 
 // Only the first 19 atoms count: a bad 20th is never looked at.
 TEST(EngineCommandLine, AtomsAfterTheNineteenthAreIgnored) {
   std::wstring args;
-  for (int i = 0; i < 19; ++i) args += L"/a ";
+  for (int i = 0; i < 19; ++i) args += L"/min ";
   args += L"/bogus bare-word";
   BoxRun run = Engine(args);
   ASSERT_TRUE(run.boxSeen);
   EXPECT_EQ(run.text, kNoPackage);
-  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.exitCode, 1620u);
 }
 
 // However odd the line, the engine answers with its box, never a crash.
@@ -99,7 +114,7 @@ TEST(EngineCommandLine, OddLinesNeverCrash) {
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.boxSeen);
     ASSERT_TRUE(run.exited);
-    EXPECT_LE(run.exitCode, 1u);
+    EXPECT_TRUE(run.exitCode == 1639u || run.exitCode == 1620u) << run.exitCode;
   }
 }
 
@@ -109,7 +124,7 @@ TEST(EngineCommandLine, LongErrorTextIsCut) {
   ASSERT_TRUE(run.boxSeen);
   EXPECT_EQ(run.text.size(), 4095u);
   EXPECT_EQ(run.text.rfind("Illegal command line atom:\nyyyy", 0), 0u);
-  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.exitCode, 1639u);
 }
 
 }  // namespace

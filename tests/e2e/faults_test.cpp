@@ -108,8 +108,9 @@ long FaultsTest::exitCode_;
 std::string* FaultsTest::log_;
 
 TEST_F(FaultsTest, InstallationGoesOnAndKeepsWhatWasThere) {
-  // The exit code of a finished installation, as for one without faults.
-  EXPECT_EQ(exitCode_, 1);
+  // The installation runs to its end, and a deployment tool learns from the
+  // code that some of it failed.
+  EXPECT_EQ(exitCode_, 1603);
   EXPECT_EQ(LoadBytes(*dir_ + L"\\first.txt"), "First file, installed before the faults.\r\n");
   EXPECT_EQ(LoadBytes(*dir_ + L"\\last.txt"), "Last file, installed after the faults.\r\n");
   EXPECT_EQ(LoadBytes(*dir_ + L"\\blocked"), "A file where the installer wants a folder.\r\n");

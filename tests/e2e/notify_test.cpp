@@ -43,7 +43,8 @@ TEST(Notify, AnInstallationTellsTheServerWithItsVersion) {
   EXPECT_EQ(LoadBytes(root + L"\\installed\\readme.txt"), "notified\r\n");
   // Recorded before the server answered, and the installer has ended since.
   ASSERT_EQ(server.RequestLines(), std::vector<std::string>{"GET /installed?product=notify&v=3.1.4 HTTP/1.1"});
-  EXPECT_NE(server.Requests()[0].find("\r\nUser-Agent: Parnassel Setup\r\n"), std::string::npos)
+  // Through the engine's own client, which bounds what a server can make it hold.
+  EXPECT_NE(server.Requests()[0].find("\r\nUser-Agent: Vantor-K 13.1\r\n"), std::string::npos)
       << server.Requests()[0];
   RemoveTree(root);
 }

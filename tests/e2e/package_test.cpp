@@ -79,7 +79,8 @@ class PackageTest : public ::testing::Test {
     damage(image, start);
     const std::wstring path = *folder_ + L"\\" + name;
     Save(path, image);
-    BoxRun run = RunAndReadBox(L"\"" + path + L"\" /a");
+    // Interactive: in automatic mode no box would show the text.
+    BoxRun run = RunAndReadBox(L"\"" + path + L"\"");
     DeleteFileW(path.c_str());
     return run;
   }
@@ -122,7 +123,7 @@ TEST_F(PackageTest, DamageIsReportedByNumber) {
     ASSERT_TRUE(run.boxSeen) << run.started << " " << run.exited << " " << run.exitCode;
     EXPECT_EQ(run.caption, "Error");
     EXPECT_EQ(run.text, kCorrupt + std::to_string(c.code));
-    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.exitCode, 1620u);
   }
 }
 
@@ -132,7 +133,7 @@ TEST_F(PackageTest, OtherBuilderVersionIsRefused) {
   EXPECT_EQ(run.text,
             "The installer version (28.0.3) does not match the version of Parnassel Setup (28.0.2).  Close all "
             "applications and reinstall Parnassel Setup.");
-  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_EQ(run.exitCode, 1620u);
 }
 
 }  // namespace

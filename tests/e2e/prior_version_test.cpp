@@ -144,7 +144,8 @@ TEST_F(PriorVersionTest, CancelOrClosingThePromptEndsTheInstaller) {
     } else {
       Press(prompt, kCancel);
     }
-    EXPECT_EQ(run.WaitExit(), 1);
+    // The earlier version stays and this one is not installed.
+    EXPECT_EQ(run.WaitExit(), 1638);
     EXPECT_FALSE(Exists(Batch()));
     EXPECT_FALSE(Exists(In(L"new\\plain.txt")));
     EXPECT_FALSE(Exists(In(L"old\\plain.txt")));
@@ -158,7 +159,7 @@ TEST_F(PriorVersionTest, WithoutAnUninstallCommandTheInstallerStops) {
   ASSERT_TRUE(box);
   EXPECT_EQ(BoxText(box), L"The installed copy of Prior Test has to be removed before this version can be installed.");
   Press(box, IDOK);
-  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_EQ(run.WaitExit(), 1638);
   EXPECT_FALSE(Exists(Batch()));
   EXPECT_FALSE(Exists(In(L"new\\plain.txt")));
 }
@@ -180,7 +181,9 @@ TEST_F(PriorVersionTest, UninstallRunsTheEarlierUninstallerAndThenThisInstallerA
   HWND prompt = run.WaitForDialog(kNext);
   ASSERT_TRUE(prompt);
   Press(prompt, kNext);
-  EXPECT_EQ(run.WaitExit(), 1);
+  // This run installs nothing itself: the second one, after the earlier
+  // uninstaller, does.
+  EXPECT_EQ(run.WaitExit(), 1638);
 
   // The batch ends with the second installer and then deletes itself.
   const DWORD start = GetTickCount();

@@ -75,7 +75,11 @@ TEST_F(RegistryInstall, RegistryLinesAssociationAndBatches) {
   RegCloseKey(h);
 
   const std::wstring dirW = root_ + L"\\Registry Test";
-  ASSERT_EQ(RunToEnd(L"\"" + setup + L"\" /a /d:\"" + dirW + L"\""), 1);
+  // The project's one illegal line is a failure of the installation: it
+  // ends with 1603, and the log copy tells which line.
+  ASSERT_EQ(RunToEnd(L"\"" + setup + L"\" /a /d:\"" + dirW + L"\" /l:\"" + root_ + L"\\copy.log\""), 1603)
+      << LoadBytes(root_ + L"\\copy.log");
+  EXPECT_NE(LoadBytes(root_ + L"\\copy.log").find("Illegal registry entry: "), std::string::npos);
   const std::string dir = Ansi(dirW);
 
   // The product key in the machine and in the user's profile.

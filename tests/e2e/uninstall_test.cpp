@@ -268,7 +268,8 @@ TEST_F(Uninstall, AFileInUseStaysAloneInTheRecordAndASecondRunFinishes) {
   const std::wstring busy = dir_ + L"\\readme.txt";
   HANDLE held = CreateFileW(busy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(RunQuietUninstall(), 0);
+  // Something stays for a second run: a failure for a deployment tool.
+  EXPECT_EQ(RunQuietUninstall(), 1603);
   EXPECT_EQ(GetFileAttributesW((dir_ + L"\\docs\\deeper\\manual.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   const std::string record = LoadBytes(dir_ + L"\\uninstall\\Uninstall.DAT");
   EXPECT_EQ(Items(record), std::vector<std::string>{Ansi(busy)}) << record;
@@ -334,7 +335,8 @@ TEST_F(Uninstall, RecordsThatCannotBeUsedAreRefusedWithTheirMessage) {
     ASSERT_TRUE(run.boxSeen);
     EXPECT_EQ(run.caption, "Error");
     EXPECT_EQ(run.text.compare(0, c.text.size(), c.text), 0) << run.text;
-    EXPECT_TRUE(run.exited && run.exitCode == 0);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 1605u);  // the product is not installed
     EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, std::wstring(kUninstallKey) + kProduct, KEY_WOW64_32KEY), c.makeKey);
   }
 }

@@ -150,7 +150,7 @@ TEST_F(WizardTest, PasswordPromptComesAlsoInAutomaticModeAndCancelStops) {
       Press(prompt, kNext);
     }
     // Automatic mode shows neither the cancelled box nor the final message.
-    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_EQ(run.WaitExit(), c.cancel ? 1602 : 1);
     EXPECT_EQ(Exists(dir + L"\\plain.txt"), !c.cancel);
   }
 }
@@ -264,7 +264,7 @@ TEST_F(WizardTest, CancelOnTheProgressWindowAsksAndCancels) {
   EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
   EXPECT_EQ(WindowTextOf(cancelled), L"Wizard Test Setup");
   Press(cancelled, IDOK);
-  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_EQ(run.WaitExit(), 1602);
 }
 
 TEST_F(WizardTest, CancelDisabledByThePackage) {
@@ -495,7 +495,7 @@ TEST_F(WizardTest, GreetingAsABoxOrAPageAndItsCancel) {
     EXPECT_EQ(ItemText(box, IDCANCEL), L"Cancel");
     EXPECT_TRUE(SaveScreenshot(box, "greeting-plain"));
     Press(box, IDCANCEL);
-    EXPECT_EQ(run.WaitExit(), 1);  // no cancelled box after the greeting
+    EXPECT_EQ(run.WaitExit(), 1602);  // no cancelled box after the greeting
     EXPECT_FALSE(Exists(Target(L"greeting-plain")));
   }
   {
@@ -640,7 +640,7 @@ TEST_F(WizardTest, ChooseDirInEachLayoutAndCancel) {
     ASSERT_TRUE(cancelled);
     EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
     Press(cancelled, IDOK);
-    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_EQ(run.WaitExit(), 1602);
   }
 }
 
@@ -708,7 +708,7 @@ TEST_F(WizardTest, SampleProductPageByPageInTwoLanguages) {
       ASSERT_TRUE(box);
       EXPECT_EQ(BoxText(box), L"The installation was cancelled. Hello has not been installed.");
       Press(box, IDOK);
-      EXPECT_EQ(run.WaitExit(), 1);
+      EXPECT_EQ(run.WaitExit(), 1602);
       continue;
     }
     Press(page, kNext);

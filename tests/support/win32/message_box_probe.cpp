@@ -1,6 +1,7 @@
 #include "message_box_probe.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <vector>
 
@@ -173,4 +174,79 @@ std::wstring WindowTextOf(void* window) {
   SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
                       &got);
   return std::wstring(text.data(), got);
+}
+
+namespace {
+
+struct Dialogs {
+  DWORD pid;
+  std::vector<HWND> boxes;
+  HWND progress = nullptr;
+};
+
+BOOL CALLBACK FindDialogsOfProcess(HWND hwnd, LPARAM param) {
+  Dialogs* d = reinterpret_cast<Dialogs*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != d->pid || !IsWindowVisible(hwnd)) return TRUE;
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (lstrcmpW(cls, L"#32770") != 0) return TRUE;
+  if (FindWindowExW(hwnd, nullptr, L"msctls_progress32", nullptr))
+    d->progress = hwnd;
+  else
+    d->boxes.push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+WatchedRun RunWatched(const std::wstring& commandLine, unsigned timeoutMs, void (*onProgress)(void* window)) {
+  WatchedRun run;
+  std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
+  cmd.push_back(0);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return run;
+  run.started = true;
+  const DWORD start = GetTickCount();
+  std::vector<HWND> seen;
+  bool progressSeen = false;
+  while (GetTickCount() - start < timeoutMs) {
+    if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) {
+      run.exited = true;
+      break;
+    }
+    Dialogs d = {pi.dwProcessId, {}, nullptr};
+    EnumWindows(FindDialogsOfProcess, reinterpret_cast<LPARAM>(&d));
+    if (d.progress && !progressSeen && onProgress) {
+      progressSeen = true;
+      onProgress(d.progress);
+    }
+    for (HWND box : d.boxes) {
+      bool known = false;
+      for (HWND h : seen) known = known || h == box;
+      if (known) continue;
+      seen.push_back(box);
+      Statics st;
+      EnumChildWindows(box, FindMessageText, reinterpret_cast<LPARAM>(&st));
+      run.boxes.push_back(ToUtf8(WindowTextOf(box)) + ": " + ToUtf8(st.text));
+      PostMessageW(box, WM_CLOSE, 0, 0);
+    }
+  }
+  run.milliseconds = GetTickCount() - start;
+  if (run.exited) {
+    GetExitCodeProcess(pi.hProcess, &run.exitCode);
+  } else {
+    TerminateProcess(pi.hProcess, 99);  // the process this helper started
+    WaitForSingleObject(pi.hProcess, 5000);
+  }
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  if (GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+    run.peakBytes = memory.PeakPagefileUsage;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return run;
 }

@@ -2,6 +2,7 @@
 // caption and text, presses its OK button and collects the exit code.
 #pragma once
 #include <string>
+#include <vector>
 
 struct BoxRun {
   bool started = false;     // the process could be created
@@ -39,3 +40,19 @@ void* VisibleWindowOf(unsigned long pid, const std::wstring& caption);
 
 // Removes a folder with everything in it, read-only files too.
 void RemoveTree(const std::wstring& path);
+
+// A run of a program that no dialog box may hold up: every dialog window of
+// the process except the progress window (the one with a progress bar) is
+// recorded and closed, so that the run still ends.
+struct WatchedRun {
+  bool started = false;
+  bool exited = false;               // within the time given
+  unsigned long exitCode = 0;
+  std::vector<std::string> boxes;    // caption, ": ", text, of each dialog seen
+  unsigned long milliseconds = 0;    // from start to end
+  unsigned long long peakBytes = 0;  // the process's peak private memory
+};
+// `onProgress`, when given, is called once with the progress window as soon
+// as it shows (e.g. to press its Cancel button).
+WatchedRun RunWatched(const std::wstring& commandLine, unsigned timeoutMs = 60000,
+                      void (*onProgress)(void* window) = nullptr);

@@ -165,7 +165,7 @@ TEST(Cli, CommandLineConventions) {
       {"names --help", 0, "List the project file's keys"},
       {"", 2, "Usage: psbuild"},
       {"biuld x.toml", 2, "psbuild: \"biuld\" is not a command; did you mean \"build\"? The commands are: build, inspect, "
-                          "extract, verify, names, new, help."},
+                          "extract, verify, manifest, names, new, help."},
       {"zzqqxx", 2, "psbuild: \"zzqqxx\" is not a command. The commands are: build, "},
       {"build x.toml -o y.exe --bogus", 2,
        "psbuild: unknown option \"--bogus\" for build; its options are: -h,--help, -o,--output, --engine, -q,--quiet, "

@@ -109,6 +109,32 @@ TEST(Fatal, EndsWithCodeOneWithoutDisplay) {
       "first:boom");
 }
 
+void RaisingWithOtherCode(const char*) { FatalWithCode(7, "second"); }
+
+// A program tells its fatal errors apart by their exit codes; the first
+// error's code stands, also when a handler dies again.
+TEST(Fatal, EndsWithTheCodeOfTheFirstError) {
+  EXPECT_EXIT(
+      {
+        SetFatalDisplay(nullptr);
+        FatalWithCode(20, "damaged");
+      },
+      ::testing::ExitedWithCode(20), "");
+  EXPECT_EXIT(
+      {
+        SetFatalDisplay(RaisingWithOtherCode);
+        FatalWithCode(42, "first");
+      },
+      ::testing::ExitedWithCode(42), "");
+  EXPECT_EXIT(
+      {
+        SetFatalDisplay(nullptr);
+        SetDefaultFatalExitCode(33);
+        Fatal("plain");
+      },
+      ::testing::ExitedWithCode(33), "");
+}
+
 TEST(Fatal, AtMostHundredHandlers) {
   int added = 0;
   while (added < 150 && AddLastChanceHandler(First)) ++added;

@@ -106,6 +106,46 @@ TEST(Options, InstallDirectory) {
   EXPECT_EQ(W(ansi.state.installDirOverrideWide), u"C:\\Caf\u00E9");
 }
 
+// The UTF-16 command line: a folder, a log path and a name outside the ANSI
+// code page keep their characters; the 8-bit folder takes the bar form.
+TEST(Options, WideCommandLineKeepsEveryCharacter) {
+  Parsed p;
+  p.ok = ParseCommandLineW(u"/a /d:\"C:\\\u041F\u0440\u043E\u0433\\App\" /l:\"C:\\\u65E5\\x.log\" "
+                           u"/n:\"\u041F \u00E9\" /r:\"caf\u00E9\"",
+                           p.state, p.usage);
+  ASSERT_TRUE(p.ok) << S(p.usage);
+  EXPECT_TRUE(p.state.automaticMode);
+  EXPECT_EQ(W(p.state.installDirOverrideWide), u"C:\\\u041F\u0440\u043E\u0433\\App");
+  EXPECT_EQ(S(p.state.installDirOverride), "|C:\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\\App");
+  EXPECT_EQ(W(p.state.logCopyPathW), u"C:\\\u65E5\\x.log");
+  EXPECT_EQ(W(p.state.productNameWide), u"\u041F \u00E9");
+  EXPECT_EQ(S(p.state.runAfterInstall), "caf\xE9");  // 8-bit options stay in the ANSI code page
+  // The bar form keeps its meaning on a UTF-16 line: UTF-8 bytes written as
+  // ANSI characters ("\u00C3\u00A9" are the bytes of "\u00E9").
+  Parsed bar;
+  bar.ok = ParseCommandLineW(u"/d:\"|C:\\Caf\u00C3\u00A9\"", bar.state, bar.usage);
+  EXPECT_EQ(W(bar.state.installDirOverrideWide), u"C:\\Caf\u00E9");
+  // A usage error names the atom.
+  Parsed bad;
+  EXPECT_FALSE(ParseCommandLineW(u"/l", bad.state, bad.usage));
+  EXPECT_EQ(S(bad.usage), "Illegal command line atom:\nl");
+}
+
+TEST(Options, ProgramNameIsSkipped) {
+  const struct {
+    const char16_t* line;
+    const char16_t* options;
+  } cases[] = {
+      {u"\"C:\\My Dir\\setup.exe\" /a", u"/a"},
+      {u"setup.exe  /a /d:x", u"/a /d:x"},
+      {u"\"C:\\unclosed /a", u""},
+      {u"setup.exe", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::u16string(SkipProgramName(c.line)), std::u16string(c.options));
+}
+
 TEST(Options, ProductNameAndUninstall) {
   Parsed n = Parse("/n:\"My App\"");
   EXPECT_EQ(S(n.state.productName), "My App");

@@ -303,8 +303,10 @@ TEST_F(Registration, LastHolderAsksBeforeDeletingUnlessSilent) {
   EXPECT_FALSE(FileExists(Path("b.dll")));
 }
 
-TEST_F(Registration, WithoutTheSharedFilesTableNothingIsCountedOrDeleted) {
-  // Windows always has the table: its values are put back afterwards.
+// A new machine may lack the table: the installation makes it and counts.
+// An uninstallation that finds none counts nothing down and deletes nothing.
+TEST_F(Registration, WithoutTheSharedFilesTableTheInstallationMakesItAndTheUninstallationKeepsTheFiles) {
+  // Other tests use the table: its values are put back afterwards.
   struct Saved {
     std::string name;
     DWORD type;
@@ -325,16 +327,18 @@ TEST_F(Registration, WithoutTheSharedFilesTableNothingIsCountedOrDeleted) {
   state_.earlierSharedFiles = "\"C:\\earlier.dll\"";
   state_.sharedFileList.Append(Path("a.dll"));
   UpdateSharedFileCounts(state_);
-  EXPECT_EQ(Summary(), "Registry error: unable to increment shared file reference counts.\r\n\r\n");
-  ASSERT_EQ(state_.sharedFileList.Count(), 1);  // the earlier list alone
+  EXPECT_EQ(Summary(), "");
+  EXPECT_EQ(Count(Path("a.dll")), 1);
+  ASSERT_EQ(state_.sharedFileList.Count(), 2);  // the earlier list and the new file
   EXPECT_EQ(Std(state_.sharedFileList[0]), "C:\\earlier.dll");
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kSharedDlls), 0);
 
   CurrentInstallLog().failureSummary.Clear();
   Put("a.dll");
   ReleaseSharedFiles(state_, T("\"" + Std(Path("a.dll")) + "\""));
   EXPECT_EQ(Summary(), "REGISTRY ERROR:  Unable to adjust shared file reference counts.\r\n\r\n");
   EXPECT_TRUE(FileExists(Path("a.dll")));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSharedDlls));  // opened, never created
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kSharedDlls));  // an uninstallation only opens it
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDlls, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr), 0);
   for (const Saved& v : saved)
     RegSetValueExA(h, v.name.empty() ? nullptr : v.name.c_str(), 0, v.type,

@@ -137,7 +137,7 @@ TEST(WriteInstalledFile, NegativeSizeIsACorruptPackage) {
         const uint8_t data[] = "x";
         WriteInstalledFile(st, path.Text(), data, -1, PackageFileDate(), failures, kKeepAttributes, false);
       },
-      ::testing::ExitedWithCode(1), "Error code: 5$");
+      ::testing::ExitedWithCode(1620), "Error code: 5$");
   EXPECT_EQ(GetFileAttributesA(path.Text()), INVALID_FILE_ATTRIBUTES);
 }
 

@@ -44,13 +44,16 @@ std::string Header(const std::string& request, const std::string& name) {
 
 const char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
-TEST(CompletionNotice, ReachesTheServerWithTheVersionThroughEitherRoute) {
+// An http: address goes through the own client (its agent shows it), with
+// or without the Internet library: only that client bounds what a server
+// can make the engine hold.
+TEST(CompletionNotice, ReachesTheServerWithTheVersionThroughTheOwnClient) {
   struct Case {
     bool library;
     const char* agent;
-  } cases[] = {{true, "Parnassel Setup"}, {false, "Vantor-K 13.1"}};
+  } cases[] = {{true, "Vantor-K 13.1"}, {false, "Vantor-K 13.1"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.agent);
+    SCOPED_TRACE(c.library);
     Reply slow = Answer(kOk);
     slow.delayMs = 400;
     ScriptServer server({slow});

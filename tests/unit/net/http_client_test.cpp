@@ -3,6 +3,7 @@
 // that stops, each checked by the result and by what the server was sent.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,64 @@ TEST(HttpBody, EarlyEndsAndSilence) {
     EXPECT_EQ(Fetch(server.Url("/"), 0, "", c.limit).result, c.result);
     EXPECT_EQ(server.Connections(), 1);
   }
+}
+
+// Whatever a server sends, the client holds little of it, ends in bounded
+// time and never takes a number that does not fit for a smaller one.
+TEST(HttpBody, HostileAnswersAreCappedAndRefused) {
+  Reply trickle = Answer(Counted("200 OK", std::string(40, 't')));
+  trickle.trickleMs = 40;
+  Reply flood = Answer("HTTP/1.1 200 OK\r\n");
+  flood.fill = "X-Flood: 1\r\n";
+  flood.fillBytes = 8 << 20;
+  Reply longLine = Answer("HTTP/1.1 200 OK\r\nX-Long: ");
+  longLine.fill = "y";
+  longLine.fillBytes = 16 << 20;
+  Reply longStatus = Answer("HTTP/1.1 200 ");
+  longStatus.fill = "z";
+  longStatus.fillBytes = 1 << 20;
+  struct Case {
+    const char* name;
+    Reply reply;
+    int32_t result;
+  } cases[] = {
+      {"a status that wraps", Answer(Counted("4294967496 OK", "x")), kHttpBadResponse},
+      {"a length that wraps", Answer(Response("200 OK", "Content-Length: 18446744073709551617\r\n", "x")),
+       kHttpBadResponse},
+      {"a chunk size that does not fit", Answer(Response("200 OK", "Transfer-Encoding: chunked\r\n", "1FFFFFFFF\r\nx")),
+       kHttpBadResponse},
+      {"a trickle beyond the phase's time", trickle, kHttpInactive},
+      {"headers without end", flood, kHttpBadResponse},
+      {"a header line without end", longLine, kHttpBadResponse},
+      {"a status line without end", longStatus, kHttpBadResponse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptServer server({c.reply});
+    HttpRequest request;
+    request.url = String(server.Url("/").c_str());
+    String body;
+    request.body = &body;
+    request.phaseLimit = 500;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendHttpRequest(request), c.result);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(body.IsEmpty());
+  }
+}
+
+// A counted body that nobody keeps is dropped as it arrives, however long:
+// the client's memory stays flat (a buffer grown by doubling would not fit
+// the 32-bit builds).
+TEST(HttpBody, AHugeBodyNobodyKeepsIsReadToItsEnd) {
+  const long long size = 1LL << 30;
+  Reply huge = Answer("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n");
+  huge.fill = std::string(4096, 'h');
+  huge.fillBytes = size;
+  ScriptServer server({huge});
+  HttpRequest request;
+  request.url = String(server.Url("/").c_str());
+  EXPECT_EQ(SendHttpRequest(request), 200);
 }
 
 struct Progress {

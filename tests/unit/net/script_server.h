@@ -31,6 +31,9 @@ struct Reply {
   int delayMs = 0;       // before the bytes
   int holdMs = 0;        // after them, before the connection ends
   bool reset = false;    // end with a reset instead of an orderly close
+  int trickleMs = 0;     // send the bytes one at a time, this far apart
+  std::string fill;      // then this, again and again, for fillBytes bytes
+  long long fillBytes = 0;
 };
 
 inline Reply Answer(std::string bytes, int holdMs = 0, bool reset = false) {
@@ -125,7 +128,17 @@ class ScriptServer {
     std::string bytes = reply.bytes;
     for (size_t at; (at = bytes.find("$PORT")) != std::string::npos;) bytes.replace(at, 5, std::to_string(port_));
     std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
-    if (!request.empty()) send(c, bytes.data(), int(bytes.size()), 0);
+    if (!request.empty()) {
+      if (reply.trickleMs) {
+        for (size_t i = 0; i < bytes.size() && !stop_ && SendAll(c, bytes.data() + i, 1); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(reply.trickleMs));
+      } else if (SendAll(c, bytes.data(), bytes.size())) {
+        std::string piece;
+        while (!reply.fill.empty() && piece.size() < 65536) piece += reply.fill;
+        for (long long left = reply.fillBytes; left > 0 && !stop_; left -= (long long)piece.size())
+          if (!SendAll(c, piece.data(), size_t(left < (long long)piece.size() ? left : (long long)piece.size()))) break;
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(reply.holdMs));
     Drain(c);
     if (reply.reset) {
@@ -133,6 +146,28 @@ class ScriptServer {
       setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
     }
     CloseServerSocket(c);
+  }
+
+  // False once the peer is gone or the server stops; a peer that reads
+  // nothing does not hold the server's thread for ever.
+  bool SendAll(ServerSocket c, const char* data, size_t size) {
+    while (size > 0 && !stop_) {
+      fd_set set;
+      FD_ZERO(&set);
+      FD_SET(c, &set);
+      timeval tv = {0, 50000};
+      if (select(int(c) + 1, nullptr, &set, nullptr, &tv) <= 0) continue;
+#ifdef MSG_NOSIGNAL
+      const int flags = MSG_NOSIGNAL;  // a peer gone is an answer, not a signal
+#else
+      const int flags = 0;
+#endif
+      const int sent = int(send(c, data, int(size < 65536 ? size : 65536), flags));
+      if (sent <= 0) return false;
+      data += sent;
+      size -= size_t(sent);
+    }
+    return size == 0;
   }
 
   // Unread input would turn the close into a reset.
