@@ -8,12 +8,14 @@
 #include "engine/batches.h"
 #include "engine/setup_state.h"
 #include "engine/variables.h"
+#include "uninstall/uninstall_folders.h"
 
 void StartSelfRemoval(SetupState& state) {
   const String tempW = SystemTempDirectoryW();
   const String batchW = JoinPathW(tempW.TextW(), u"delunins.bat");
-  const String script = SelfRemovalScript(SystemVariableSystem().InstallerPathW(), state.installDirWide,
-                                          WidePath(state.UninstallSubdir), batchW);
+  String topW, belowW;
+  SelfRemovalFolders(state, topW, belowW);
+  const String script = SelfRemovalScript(SystemVariableSystem().InstallerPathW(), topW, belowW, batchW);
   if (SaveFileW(batchW.TextW(), script.Data(), script.Length()) != kFileOk) return;
   // The interpreter starts in the current folder, and a folder that is some
   // process's current folder cannot be removed.

@@ -48,10 +48,10 @@ bool WriteDataFile(SetupState& st, const char* name, const String& bytes, String
 
 // The separate uninstaller image is written as a file that existed before,
 // so that one in use is replaced at restart; without one, the running
-// installer is copied.
+// installer is copied. It is no item of the record: a running uninstaller
+// cannot delete itself, and its self-removal takes it.
 void PutUninstaller(SetupState& st) {
   String path = UninstallerPath(st);
-  RecordForUninstall(st, path, kUninstallFile);
   String failures;
   if (HasFlag(st.ProductFlags2, kFlags2MakeUninstallerImage) && !st.uninstallerImage.IsEmpty()) {
     WriteInstalledFile(st, path.Text(), reinterpret_cast<const uint8_t*>(st.uninstallerImage.Data()),
