@@ -22,6 +22,7 @@ set(stamp "${CMAKE_BINARY_DIR}/wineprefix.stamp")
 add_custom_command(OUTPUT "${stamp}"
   COMMAND "${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh" "${CMAKE_BINARY_DIR}"
   COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+  DEPENDS "${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh"
   COMMENT "Creating the Wine prefix" VERBATIM)
 add_custom_target(wine_prefix ALL DEPENDS "${stamp}")
 

@@ -66,5 +66,11 @@ String ShortPathW(const wchar16* path);
 String LongPathW(const wchar16* path);
 String ShortPath(const char* path);
 String LongPath(const char* path);
+// The form every guard compares: a full path (against the current folder),
+// without `.`/`..` components, in long form when it exists, without a
+// trailing backslash except at a root. Empty when the system cannot make it
+// full. The 8-bit form keeps the `|` rule.
+String CanonicalPathW(const wchar16* path);
+String CanonicalPath(const char* path);
 // %comspec%, else command.com (9x family) or cmd.exe in the system folders.
 String CommandInterpreterW();

@@ -48,6 +48,26 @@ String LongPathW(const wchar16* path) {
   return ThroughSystem(form, path);
 }
 
+String CanonicalPathW(const wchar16* path) {
+  wchar_t buffer[MAX_PATH * 4];
+  // An empty path gives 0.
+  DWORD n = GetFullPathNameW(reinterpret_cast<const wchar_t*>(path), MAX_PATH * 4, buffer, nullptr);
+  if (n == 0 || n >= MAX_PATH * 4) return String();
+  String full = String::FromW(reinterpret_cast<const wchar16*>(buffer), int32_t(n));
+  // A drive root keeps its backslash.
+  if (full.LengthW() > 3 && full.AtW(full.LengthW() - 1) == u'\\') full.SetLengthW(full.LengthW() - 1);
+  // GetFullPathNameW has taken out `.` and `..`; the long form is known
+  // only for a path that exists.
+  return LongPathW(full.TextW());
+}
+
+String CanonicalPath(const char* path) {
+  String wide;
+  if (!PathToWide(path, wide)) return String();
+  String formed = CanonicalPathW(wide.TextW());
+  return formed.IsEmpty() ? formed : PathFromWide(formed.TextW());
+}
+
 String ShortPath(const char* path) { return Narrow(path, ShortPathW); }
 String LongPath(const char* path) { return Narrow(path, LongPathW); }
 

@@ -62,20 +62,27 @@ void AddShortcut(SetupState& state, const FileRecord& record, const String& targ
 bool PrepareFolder(SetupState& state, const FileRecord& record, const FileTarget& target, FileRulesSystem& system) {
   if (!target.createFolder) return true;
   String folder = DirectoryPart(target.path.Text());
+  const bool recorded =
+      !(record.flags & kFileFlagKeep) && (RuleOfKind(record.kind).recordForUninstall || record.kind == kFileShared);
   if (state.preparedFolder.IsEmpty() || !folder.Equals(state.preparedFolder)) {
     state.preparedFolder.Clear();
     state.preparedIsInstallDir = IsSameFolder(folder, state.installDir, system);
-    String reason;
-    if (!state.preparedIsInstallDir && !system.MakeFolder(folder, reason)) {
-      AddFailureFormat("%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n", Message(state, kMsgDirCreateFailed).Text(),
-                       folder.Text(), reason.Text(), target.path.Text());
-      return false;
+    if (!state.preparedIsInstallDir) {
+      // Only the folders this run makes are the product's to remove: a
+      // user's Desktop that receives a file stays the user's.
+      state.preparedMade = !system.Exists(folder);
+      for (String parent = folder; state.preparedMade && recorded && RemoveLastElement(parent) && !system.Exists(parent);)
+        RecordForUninstall(state, parent, kUninstallFolder);
+      String reason;
+      if (!system.MakeFolder(folder, reason)) {
+        AddFailureFormat("%s %s\r\n%s\r\n\r\nNot installed: %s\r\n\r\n", Message(state, kMsgDirCreateFailed).Text(),
+                         folder.Text(), reason.Text(), target.path.Text());
+        return false;
+      }
     }
     state.preparedFolder = folder;
   }
-  if (state.preparedIsInstallDir) return true;
-  if (!(record.flags & kFileFlagKeep) && (RuleOfKind(record.kind).recordForUninstall || record.kind == kFileShared))
-    RecordForUninstall(state, folder, kUninstallFolder);
+  if (!state.preparedIsInstallDir && state.preparedMade && recorded) RecordForUninstall(state, folder, kUninstallFolder);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/earlier_install.h"
+#include "engine/file_rules.h"
 #include "engine/exit.h"
 #include "engine/installer_pages.h"
 #include "engine/message_box.h"
@@ -23,6 +24,19 @@
 namespace {
 
 const wchar_t* AsWin(const String& s) { return reinterpret_cast<const wchar_t*>(s.TextW()); }
+
+// Makes the folder with its missing parents, and records each folder it
+// made as the installation's own: the uninstallation removes them when
+// empty, and deletes the installation folder's tree only when it is among
+// them. A folder that was there is the user's.
+bool MakeRecordedDirectory(SetupState& state, const String& directoryW) {
+  // The uninstaller takes the longest first, and skips what is not there.
+  for (String folder = directoryW; !DirectoryExistsW(folder.TextW());) {
+    RecordForUninstallW(state, folder.TextW(), kUninstallFolder);
+    if (!RemoveLastElementW(folder)) break;
+  }
+  return MakeDirectoryW(directoryW.TextW());
+}
 
 class RealDirectorySystem : public DirectorySystem {
  public:
@@ -60,7 +74,7 @@ class RealDirectorySystem : public DirectorySystem {
   String LongPathW(const String& pathW) override { return ::LongPathW(pathW.TextW()); }
   bool DirectoryExists(const String& pathW) override { return DirectoryExistsW(pathW.TextW()); }
   bool MakeDirectory(const String& pathW, String& errorTextW) override {
-    if (MakeDirectoryW(pathW.TextW())) return true;
+    if (MakeRecordedDirectory(state_, pathW)) return true;
     errorTextW = SystemErrorTextW(GetLastError());
     return false;
   }
@@ -85,9 +99,12 @@ String FixedTextW(const char* format, const String& first, const String& second 
   return FillMessage(formatW, args, 2);
 }
 
+// Every guard compares folders in their canonical form, and `C:\x\..` is
+// the drive itself.
 void SetInstallDirWide(SetupState& state, const String& directoryW) {
-  state.installDirWide = directoryW;
-  state.installDir = PathFromWide(directoryW.TextW(), directoryW.LengthW());
+  String formed = CanonicalPathW(directoryW.TextW());
+  state.installDirWide = formed.IsEmpty() ? directoryW : formed;
+  state.installDir = PathFromWide(state.installDirWide.TextW(), state.installDirWide.LengthW());
 }
 
 void DirectoryFromRegistry(SetupState& state) {
@@ -132,7 +149,11 @@ void RunChooseDirLoop(SetupState& state, InstallerPages& pages) {
     String typed = directoryW;
     typed.TrimW();
     if (!typed.IsEmpty()) {
-      SetInstallDirWide(state, typed);
+      // A relative text is refused by the checks, as typed.
+      if (IsAbsolutePathW(typed.TextW())) {
+        SetInstallDirWide(state, typed);
+        typed = state.installDirWide;
+      }
       if (CheckChosenDirectory(state, typed, SystemDirectorySystem())) return;
     }
     // Without the page nobody can type another folder: asking again would
@@ -165,17 +186,15 @@ void ChooseInstallationDirectory(SetupState& state, InstallerPages& pages) {
   } else if (HasFlag(flags, kFlagMakeUninstaller) && state.isReinstall) {
     if (HasFlag(flags, kFlagUninstallEarlierFirst)) RemovePriorVersion(state, pages);
     if (!state.automaticMode && !HasFlag(flags, kFlagNoEarlierInstallQuestion)) AskAboutEarlierInstallation(state);
-    state.installDir = state.existingLocation;
+    SetInstallDirWide(state, WidePath(state.existingLocation));
   } else {
-    if (!state.installDirOverrideWide.IsEmpty())
-      SetInstallDirWide(state, state.installDirOverrideWide);
-    else
-      state.installDir = state.defaultInstallDir;
-    PathToWide(state.installDir.Text(), state.installDirWide);
-    if (!state.automaticMode && HasFlag(flags, kFlagShowChooseDir))
+    SetInstallDirWide(state, state.installDirOverrideWide.IsEmpty() ? WidePath(state.defaultInstallDir)
+                                                                    : state.installDirOverrideWide);
+    if (!state.automaticMode && HasFlag(flags, kFlagShowChooseDir)) {
       RunChooseDirLoop(state, pages);
-    else
-      MakeDirectory(state.installDir.Text());  // a failure shows when the files are written
+    } else {
+      MakeRecordedDirectory(state, state.installDirWide);  // a failure shows when the files are written
+    }
   }
   PathToWide(state.installDir.Text(), state.installDirWide);
 }

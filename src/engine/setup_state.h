@@ -102,12 +102,17 @@ struct SetupState : PackageHeader, PackageSettings {
   Vector<String> registry2Records;  // [Registry2]
   String ProductFonts;            // "\"description\" \"name\" " per font
   Vector<UninstallItem> uninstallItems;
+  // Uninstallation: the highest recorded folder above the installation
+  // folder (UTF-16, canonical), for the self-removal to remove once that
+  // folder is gone; empty when there is none.
+  String highestMadeFolderW;
   Vector<String> installedPaths;  // lower-cased targets written this run
   // The folder the previous record needed, once it was there: consecutive
   // records share their folder, and asking the system again for each costs
   // more than writing a small file.
   String preparedFolder;
   bool preparedIsInstallDir = false;
+  bool preparedMade = false;  // and this run made it
   bool fontInstalled = false;
   // The System Restore sequence number of the open restore point; 0 when none is open.
   int64_t restorePointSequence = 0;

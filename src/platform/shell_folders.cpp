@@ -42,13 +42,6 @@ String CurrentVersion(FolderSource& source, const char* value) {
   return s;
 }
 
-// The shell's answer, else the Shell Folders value.
-String ShellThenRegistry(FolderSource& source, int csidl, bool common, const char* value) {
-  String s = source.ShellFolder(csidl);
-  if (s.IsEmpty()) s = ShellFolders(source, common, value);
-  return s;
-}
-
 String UnderWindows(FolderSource& source, const wchar16* name) {
   return JoinFolderW(source.WindowsDirectory(), name);
 }
@@ -112,58 +105,65 @@ String JoinFolderW(const String& folder, const wchar16* name) {
   return out;
 }
 
+namespace {
+
+// Where a folder's registry step reads, and what its last resort is.
+enum ChainValue : uint8_t { kUserValue, kCommonValue, kCurrentVersionValue };
+enum ChainFallback : uint8_t { kUnderWindows, kFixedPath, kOtherFolder, kInOtherFolder };
+
+// The folders whose chain is the shell's answer, one registry value
+// (after it, for two all-users menus, the all-users Startup folder with
+// `startupLevels` components removed) and a last resort; in the order of
+// FolderKind, from kDesktop to kCommonFiles.
+struct FolderChain {
+  const char* value;
+  const char16_t* name;
+  uint8_t csidl;
+  ChainValue where;
+  uint8_t startupLevels;
+  ChainFallback fallback;
+  FolderKind other;
+};
+
+const FolderChain kChains[] = {
+    {"Desktop", u"Desktop", 16, kUserValue, 0, kUnderWindows, FolderKind::kDesktop},
+    {"Common Desktop", nullptr, 25, kCommonValue, 0, kOtherFolder, FolderKind::kDesktop},
+    {"Personal", u"c:\\My Documents", 5, kUserValue, 0, kFixedPath, FolderKind::kPersonal},
+    {"Common Documents", nullptr, 46, kCommonValue, 0, kOtherFolder, FolderKind::kPersonal},
+    {"Favorites", u"Favorites", 6, kUserValue, 0, kUnderWindows, FolderKind::kFavorites},
+    {"Common Favorites", nullptr, 31, kCommonValue, 0, kOtherFolder, FolderKind::kFavorites},
+    {"Fonts", u"Fonts", 20, kUserValue, 0, kUnderWindows, FolderKind::kFonts},
+    {"Start Menu", u"Start Menu", 11, kUserValue, 0, kUnderWindows, FolderKind::kStartMenu},
+    {"Common Start Menu", nullptr, 22, kCommonValue, 2, kOtherFolder, FolderKind::kStartMenu},
+    {"Programs", u"Programs", 2, kUserValue, 0, kInOtherFolder, FolderKind::kStartMenu},
+    {"Common Programs", nullptr, 23, kCommonValue, 1, kOtherFolder, FolderKind::kPrograms},
+    {"Startup", u"StartUp", 7, kUserValue, 0, kInOtherFolder, FolderKind::kPrograms},
+    {"Common Startup", nullptr, 24, kCommonValue, 0, kOtherFolder, FolderKind::kStartup},
+    {"AppData", nullptr, 26, kUserValue, 0, kOtherFolder, FolderKind::kCommonFiles},
+    {"Common AppData", nullptr, 35, kCommonValue, 0, kOtherFolder, FolderKind::kCommonFiles},
+    {"ProgramFilesDir", u"c:\\Program Files", 38, kCurrentVersionValue, 0, kFixedPath, FolderKind::kProgramFiles},
+    {"CommonFilesDir", u"Common Files", 43, kCurrentVersionValue, 0, kInOtherFolder, FolderKind::kProgramFiles},
+};
+static_assert(sizeof(kChains) / sizeof(kChains[0]) == size_t(FolderKind::kCommonFiles) + 1, "one chain per kind");
+
+}  // namespace
+
 String FolderPathW(FolderKind folder, FolderSource& source) {
+  if (int(folder) <= int(FolderKind::kCommonFiles)) {
+    const FolderChain& c = kChains[int(folder)];
+    String s = source.ShellFolder(c.csidl);
+    if (s.IsEmpty())
+      s = c.where == kCurrentVersionValue ? CurrentVersion(source, c.value) : ShellFolders(source, c.where == kCommonValue, c.value);
+    if (s.IsEmpty() && c.startupLevels) s = FromCommonStartup(source, c.startupLevels);
+    if (!s.IsEmpty()) return s;
+    switch (c.fallback) {
+      case kUnderWindows: return UnderWindows(source, c.name);
+      case kFixedPath: return String::FromW(c.name);
+      case kOtherFolder: return FolderPathW(c.other, source);
+      default: return JoinFolderW(FolderPathW(c.other, source), c.name);
+    }
+  }
   switch (folder) {
-    case FolderKind::kDesktop:
-      return Or(ShellThenRegistry(source, 16, false, "Desktop"), UnderWindows(source, u"Desktop"));
-    case FolderKind::kCommonDesktop:
-      return Or(ShellThenRegistry(source, 25, true, "Common Desktop"), FolderPathW(FolderKind::kDesktop, source));
-    case FolderKind::kPersonal:
-      return Or(ShellThenRegistry(source, 5, false, "Personal"), String::FromW(u"c:\\My Documents"));
-    case FolderKind::kCommonDocuments:
-      return Or(ShellThenRegistry(source, 46, true, "Common Documents"), FolderPathW(FolderKind::kPersonal, source));
-    case FolderKind::kFavorites:
-      return Or(ShellThenRegistry(source, 6, false, "Favorites"), UnderWindows(source, u"Favorites"));
-    case FolderKind::kCommonFavorites:
-      return Or(ShellThenRegistry(source, 31, true, "Common Favorites"), FolderPathW(FolderKind::kFavorites, source));
-    case FolderKind::kFonts:
-      return Or(ShellThenRegistry(source, 20, false, "Fonts"), UnderWindows(source, u"Fonts"));
-    case FolderKind::kStartMenu:
-      return Or(ShellThenRegistry(source, 11, false, "Start Menu"), UnderWindows(source, u"Start Menu"));
-    case FolderKind::kCommonStartMenu: {
-      String s = ShellThenRegistry(source, 22, true, "Common Start Menu");
-      if (s.IsEmpty()) s = FromCommonStartup(source, 2);
-      return Or(s, FolderPathW(FolderKind::kStartMenu, source));
-    }
-    case FolderKind::kPrograms: {
-      String s = ShellThenRegistry(source, 2, false, "Programs");
-      return s.IsEmpty() ? JoinFolderW(FolderPathW(FolderKind::kStartMenu, source), u"Programs") : s;
-    }
-    case FolderKind::kCommonPrograms: {
-      String s = ShellThenRegistry(source, 23, true, "Common Programs");
-      if (s.IsEmpty()) s = FromCommonStartup(source, 1);
-      return Or(s, FolderPathW(FolderKind::kPrograms, source));
-    }
-    case FolderKind::kStartup: {
-      String s = ShellThenRegistry(source, 7, false, "Startup");
-      return s.IsEmpty() ? JoinFolderW(FolderPathW(FolderKind::kPrograms, source), u"StartUp") : s;
-    }
-    case FolderKind::kCommonStartup:
-      return Or(ShellThenRegistry(source, 24, true, "Common Startup"), FolderPathW(FolderKind::kStartup, source));
-    case FolderKind::kAppData:
-      return Or(ShellThenRegistry(source, 26, false, "AppData"), FolderPathW(FolderKind::kCommonFiles, source));
-    case FolderKind::kCommonAppData:
-      return Or(ShellThenRegistry(source, 35, true, "Common AppData"), FolderPathW(FolderKind::kCommonFiles, source));
-    case FolderKind::kProgramFiles: {
-      String s = source.ShellFolder(38);
-      if (s.IsEmpty()) s = CurrentVersion(source, "ProgramFilesDir");
-      return Or(s, String::FromW(u"c:\\Program Files"));
-    }
-    case FolderKind::kCommonFiles: {
-      String s = source.ShellFolder(43);
-      if (s.IsEmpty()) s = CurrentVersion(source, "CommonFilesDir");
-      return s.IsEmpty() ? JoinFolderW(FolderPathW(FolderKind::kProgramFiles, source), u"Common Files") : s;
-    }
     case FolderKind::kSystem:
       return Or(source.ShellFolder(41), SystemDirectoryW(source));
     case FolderKind::kProfile: {
@@ -183,6 +183,8 @@ String FolderPathW(FolderKind folder, FolderSource& source) {
       DropLastComponentW(s);
       return s;
     }
+    default:
+      break;
   }
   return String();
 }
@@ -266,4 +268,42 @@ void DropFirstX86(String& folder) {
 void DropFirstX86W(String& folder) {
   int32_t at = folder.FindW(u" (x86)");
   if (at >= 0) folder.EraseW(at, 6);
+}
+
+namespace {
+
+// The shell's folders without a FolderKind of their own: CSIDL_RECENT,
+// _SENDTO, _MYMUSIC, _MYVIDEO, _NETHOOD, _TEMPLATES, _PRINTHOOD,
+// _LOCAL_APPDATA, _ALTSTARTUP, _COMMON_ALTSTARTUP, _INTERNET_CACHE, _COOKIES,
+// _HISTORY, _WINDOWS, _SYSTEM, _MYPICTURES, _SYSTEMX86, _PROGRAM_FILESX86,
+// _PROGRAM_FILES_COMMONX86, _COMMON_TEMPLATES, _COMMON_ADMINTOOLS,
+// _ADMINTOOLS, _COMMON_MUSIC, _COMMON_PICTURES, _COMMON_VIDEO, _RESOURCES,
+// _CDBURN_AREA.
+const uint8_t kOtherShellFolders[] = {8,  9,  13, 14, 19, 21, 27, 28, 29, 30, 32, 33, 34, 36,
+                                      37, 39, 41, 42, 44, 45, 47, 48, 53, 54, 55, 56, 59};
+// Folders of the profile that the shell knows only by a known-folder id.
+const char16_t* const kProfileFolders[] = {u"Downloads", u"Saved Games"};
+
+// The folder and, for a program or system folder, its 64-bit view (for the
+// others, the folder again). An empty answer guards nothing.
+void AddWithView(Vector<String>& out, const String& folder) {
+  out.Append(folder);
+  DropFirstX86W(out.AppendNew() = folder);
+}
+
+}  // namespace
+
+Vector<String> KnownFoldersW(FolderSource& source) {
+  Vector<String> out;
+  for (int kind = int(FolderKind::kDesktop); kind <= int(FolderKind::kWebRootParent); ++kind)
+    AddWithView(out, FolderPathW(FolderKind(kind), source));
+  for (uint8_t csidl : kOtherShellFolders) AddWithView(out, source.ShellFolder(csidl));
+  const String windows = WindowsDirectoryW(source);
+  const String profile = FolderPathW(FolderKind::kProfile, source);
+  AddWithView(out, windows);
+  // The system folder of the other view, whichever this process sees, and
+  // the profile's folders.
+  out.Append(JoinFolderW(windows, u"SysWOW64"));
+  for (const char16_t* name : kProfileFolders) out.Append(JoinFolderW(profile, name));
+  return out;
 }

@@ -4,9 +4,10 @@
 // nothing passes on; no lookup fails. Nothing is cached: every call asks again.
 #pragma once
 #include "core/string.h"
+#include "core/vector.h"
 #include "platform/folder_source.h"
 
-enum class FolderKind {
+enum class FolderKind : uint8_t {
   kDesktop,
   kCommonDesktop,
   kPersonal,
@@ -31,6 +32,16 @@ enum class FolderKind {
   kWebRoot,
   kWebRootParent,
 };
+
+// Every folder of Windows and of the users that the system can name (UTF-16,
+// as the sources give them): each FolderKind, the shell's other folders of
+// the current user and of all users (music, pictures, videos, local
+// application data, send-to, templates and the rest, the Windows and
+// system folders), the Windows directory and its SysWOW64, the profile's
+// folders the shell names without a CSIDL (Downloads, Saved Games), and
+// each program and system folder also in the 64-bit view (an entry may be
+// empty or repeated). What the uninstallation must never take as a tree.
+Vector<String> KnownFoldersW(FolderSource& source = SystemFolderSource());
 
 // The UTF-16 form, without a trailing backslash unless it is a drive root.
 String FolderPathW(FolderKind folder, FolderSource& source = SystemFolderSource());

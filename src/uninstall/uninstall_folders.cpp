@@ -10,16 +10,19 @@ String Normalised(const String& pathW) {
   return p;
 }
 
+// `inner` (normalised) is `outer` or lies below it.
+bool AtOrBelow(const String& inner, const String& outer) {
+  if (outer.IsEmpty() || !inner.StartsWithW(outer.TextW())) return false;
+  return inner.LengthW() == outer.LengthW() || inner.AtW(outer.LengthW()) == u'\\';
+}
+
 }  // namespace
 
 bool RefusesTreeDeletion(const String& folderW, const Vector<String>& guardedW) {
   const String folder = Normalised(folderW);
   if (folder.LengthW() <= 3) return true;
-  for (int32_t i = 0; i < guardedW.Count(); ++i) {
-    const String guarded = Normalised(guardedW[i]);
-    if (guarded.IsEmpty() || !guarded.StartsWithW(folder.TextW())) continue;
-    // The folder itself, or a folder above it: the user's files would go with it.
-    if (guarded.LengthW() == folder.LengthW() || guarded.AtW(folder.LengthW()) == u'\\') return true;
-  }
+  // The folder itself, or a folder above it: the user's files would go with it.
+  for (int32_t i = 0; i < guardedW.Count(); ++i)
+    if (AtOrBelow(Normalised(guardedW[i]), folder)) return true;
   return false;
 }

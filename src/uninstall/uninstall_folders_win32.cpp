@@ -9,7 +9,6 @@
 
 namespace {
 
-const int kFolderLevels = 50;
 const int kStartMenuLevels = 20;
 
 int LongerFirst(const String& a, const String& b) { return b.Length() - a.Length(); }
@@ -42,15 +41,29 @@ void DeleteTree(const String& folderW) {
 
 }  // namespace
 
-void RemoveRecordedFolders(SetupState& st, Vector<String>& folders) {
+bool RemoveRecordedFolders(SetupState& st, Vector<String>& folders, const Vector<String>& guardedW) {
   folders.Sort(LongerFirst);
+  // The uninstallation holds the installation folder in canonical form.
+  const String& installDirW = st.installDirWide;
+  st.highestMadeFolderW.Clear();
+  bool madeInstallDir = false;
   for (int32_t i = 0; i < folders.Count(); ++i) {
-    String folder = folders[i];
-    for (int level = 0; level < kFolderLevels; ++level) {
-      if (IsSameFolder(folder, st.installDir, SystemFileRules()) || !RemoveDirectoryPath(folder.Text())) break;
-      if (!RemoveLastElement(folder)) break;
+    const String folderW = CanonicalPathW(WidePath(folders[i]).TextW());
+    if (folderW.EqualsIW(installDirW.TextW())) {
+      // Removed by the tree deletion or the self-removal; the item says the
+      // installation made it.
+      madeInstallDir = true;
+    } else if (RefusesTreeDeletion(folderW, guardedW)) {
+      continue;
+    } else if (installDirW.FindW(folderW.TextW(), 0, kFindIgnoreCase) == 0 &&
+               installDirW.AtW(folderW.LengthW()) == u'\\') {
+      st.highestMadeFolderW = folderW;  // longest first: the last is the highest
+    } else {
+      RemoveDirectoryPathW(folderW.TextW());
     }
+    if (DirectoryExistsW(folderW.TextW())) RecordForUninstallW(st, folderW.TextW(), kUninstallFolder);
   }
+  return madeInstallDir;
 }
 
 void RemoveStartMenuFolder(SetupState& st, const String& name) {
@@ -62,26 +75,17 @@ void RemoveStartMenuFolder(SetupState& st, const String& name) {
   }
 }
 
-void DeleteInstallTree(SetupState& st) {
-  static const FolderKind kGuarded[] = {FolderKind::kProfile,      FolderKind::kPersonal,      FolderKind::kCommonDocuments,
-                                        FolderKind::kDesktop,      FolderKind::kCommonDesktop, FolderKind::kAppData,
-                                        FolderKind::kCommonAppData, FolderKind::kProgramFiles, FolderKind::kCommonFiles,
-                                        FolderKind::kSystem};
-  Vector<String> guarded;
-  for (FolderKind kind : kGuarded) {
-    String folder = LongPathW(FolderPathW(kind).TextW());
-    guarded.Append(folder);
-    // The 64-bit views that a 32-bit engine does not see by name.
-    String wide = folder;
-    DropX86EndingW(wide);
-    DropFirstX86W(wide);
-    guarded.Append(wide);
-  }
-  guarded.Append(LongPathW(WindowsDirectoryW().TextW()));
-  // Every user's profile lies below the parent of this user's.
-  String profiles = guarded[0];
-  if (RemoveLastElementW(profiles)) guarded.Append(profiles);
-  String folder = LongPathW(st.installDirWide.TextW());
-  if (RefusesTreeDeletion(folder, guarded)) return;
-  DeleteTree(folder);
+void DeleteInstallTree(SetupState& st, const Vector<String>& guardedW) {
+  if (RefusesTreeDeletion(st.installDirWide, guardedW)) return;
+  DeleteTree(st.installDirWide);
+}
+
+void SelfRemovalFolders(const SetupState& st, String& topW, String& belowW) {
+  const String& highest = st.highestMadeFolderW;
+  topW = highest.IsEmpty() ? st.installDirWide : highest;
+  belowW = WidePath(st.UninstallSubdir);
+  if (highest.IsEmpty()) return;
+  // The installation folder's path below the highest, then the subfolder.
+  String below = String::FromW(st.installDirWide.TextW() + highest.LengthW() + 1);
+  belowW = JoinPathW(below.TextW(), belowW.TextW());
 }

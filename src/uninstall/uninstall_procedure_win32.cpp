@@ -30,6 +30,7 @@
 #include "engine/registry_value.h"
 #include "engine/setup_state.h"
 #include "engine/system_integration.h"
+#include "platform/shell_folders.h"
 #include "platform/shell_notify.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_folders.h"
@@ -202,7 +203,11 @@ int UninstallProduct(InstallerPages& pages, const String& name, String& notifica
   blank.Trim();
   if (blank.IsEmpty()) st.productName = name;
   st.productNameWide = WideText(st.productName);
-  QueryRegistryText(key.Handle(), L"InstallLocation", st.installDirWide);
+  String location;
+  QueryRegistryText(key.Handle(), L"InstallLocation", location);
+  // A relative folder would name whatever lies below the current one, and
+  // every guard compares the folder in its canonical form.
+  if (IsAbsolutePathW(location.TextW())) st.installDirWide = CanonicalPathW(location.TextW());
   if (st.installDirWide.IsEmpty()) {
     ShowError(st, Formatted("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed.",
                             st.productName.Text()));
@@ -300,7 +305,8 @@ int UninstallProduct(InstallerPages& pages, const String& name, String& notifica
   st.uninstallItems.SetCount(0);
   Vector<String> folders;
   RemoveItems(st, data.items, folders);
-  RemoveRecordedFolders(st, folders);
+  const Vector<String> guarded = KnownFoldersW();
+  const bool madeInstallDir = RemoveRecordedFolders(st, folders, guarded);
   // Only what failed is written again, with the sections still to do.
   WriteUninstallData(st);
   st.uninstallItems.SetCount(0);
@@ -323,7 +329,10 @@ int UninstallProduct(InstallerPages& pages, const String& name, String& notifica
   if (!data.firewall.IsEmpty()) RemoveFirewallExceptions(st, data.firewall);
   SetProgressPosition(st, 97);
   if (!data.drivers.IsEmpty()) RemoveDrivers(data.drivers);
-  if (HasFlag(st.ProductFlags, kFlagRemoveInstallTree)) DeleteInstallTree(st);
+  // Only a folder the installation made, and only once nothing else is
+  // left to do: the tree holds the record that a second run needs.
+  if (HasFlag(st.ProductFlags, kFlagRemoveInstallTree) && madeInstallDir && FailureSummary().IsEmpty())
+    DeleteInstallTree(st, guarded);
   SetProgressPosition(st, 98);
   if (!st.SharedPath.IsEmpty()) RemoveDirectoryPath(st.SharedPath.Text());
 

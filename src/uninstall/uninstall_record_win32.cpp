@@ -50,7 +50,8 @@ bool WriteDataFile(SetupState& st, const char* name, const String& bytes, String
 // The separate uninstaller image is written as a file that existed before,
 // so that one in use is replaced at restart; without one, the running
 // installer is copied. True when the uninstaller is there whole, or will be
-// after the restart: only then is it recorded.
+// after the restart. It is no item of the record: a running uninstaller
+// cannot delete itself, and its self-removal takes it.
 bool PutUninstaller(SetupState& st) {
   String path = UninstallerPath(st);
   bool placed = false;
@@ -76,7 +77,6 @@ bool PutUninstaller(SetupState& st) {
       }
     }
   }
-  if (placed) RecordForUninstall(st, path, kUninstallFile);
   return placed;
 }
 

@@ -272,7 +272,8 @@ TEST_F(Uninstall, AFileInUseStaysAloneInTheRecordAndASecondRunFinishes) {
   EXPECT_EQ(RunQuietUninstall(), 1603);
   EXPECT_EQ(GetFileAttributesW((dir_ + L"\\docs\\deeper\\manual.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   const std::string record = LoadBytes(dir_ + L"\\uninstall\\Uninstall.DAT");
-  EXPECT_EQ(Items(record), std::vector<std::string>{Ansi(busy)}) << record;
+  // The folder stays recorded as the installation's own, for the second run.
+  EXPECT_EQ(Items(record), (std::vector<std::string>{Ansi(busy), "~" + Ansi(dir_)})) << record;
   EXPECT_NE(record.find("\r\n[Registry2]\r\n"), std::string::npos) << record;
   // The key stays for the next attempt, without what is already done.
   EXPECT_FALSE(UninstallValue(L"QuietUninstallString").empty());
@@ -326,11 +327,16 @@ TEST_F(Uninstall, RecordsThatCannotBeUsedAreRefusedWithTheirMessage) {
       {"no Uninstall.DAT", true, dir, nullptr,
        "The uninstall information for Uninstall Test could not be loaded.\r\n\r\nFilepath: " + dir +
            "\\data\\Uninstall.DAT\r\nCode "},
+      // It would name whatever lies below the current folder.
+      {"a relative installation folder", true, "data\\..", "\r\n[Strings]\r\n",
+       "The uninstall information for Uninstall Test is corrupt.\r\n\r\nThe uninstallation cannot be performed."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ForgetInstalledProduct(kProduct);
     if (c.makeKey) MakeRecord(dir_, c.installLocation.c_str(), c.record);
+    // Where a relative folder would find the record.
+    SetCurrentDirectoryW(dir_.c_str());
     const BoxRun run = RunAndReadBox(L"\"" + EnginePath() + L"\" /u:\"Uninstall Test\"");
     ASSERT_TRUE(run.boxSeen);
     EXPECT_EQ(run.caption, "Error");

@@ -32,6 +32,45 @@ TEST(PathSystem, ShortAndLongForms) {
   RemoveDirectoryW(dir.c_str());
 }
 
+// What a guard compares: the folder a path names, whatever the spelling.
+TEST(PathSystem, CanonicalFormNamesTheFolderItself) {
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring dir = std::wstring(temp) + L"Parnassel canonical folder " + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  const std::wstring shortDir = Std(ShortPathW(U(dir)));
+  const std::wstring parent = dir.substr(0, dir.rfind(L'\\'));
+  wchar_t cwd[MAX_PATH + 1];
+  GetCurrentDirectoryW(MAX_PATH + 1, cwd);
+  SetCurrentDirectoryW(dir.c_str());
+  const struct {
+    std::wstring given, canonical;
+  } cases[] = {
+      {dir, dir},
+      {dir + L"\\", dir},
+      {dir + L"\\.", dir},
+      {dir + L"\\sub\\..", dir},
+      {dir + L"\\..", parent},
+      {dir.substr(0, 2) + L"\\x\\..", dir.substr(0, 3)},
+      {dir.substr(0, 3) + L"..\\..", dir.substr(0, 3)},
+      {shortDir + L"\\.\\", dir},
+      {dir + L"/./", dir},
+      {dir + L"\\new\\.\\deeper\\", dir + L"\\new\\deeper"},  // not there yet
+      // Relative to the current folder.
+      {L".", dir},
+      {L"sub\\..\\other", dir + L"\\other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.given.begin(), c.given.end()));
+    EXPECT_EQ(0, lstrcmpiW(c.canonical.c_str(), Std(CanonicalPathW(U(c.given))).c_str()))
+        << std::string(c.canonical.begin(), c.canonical.end());
+  }
+  EXPECT_STREQ(PathFromWide(U(dir)).Text(), CanonicalPath(PathFromWide(U(dir + L"\\.\\")).Text()).Text());
+  EXPECT_STREQ("", CanonicalPath("").Text());
+  SetCurrentDirectoryW(cwd);
+  RemoveDirectoryW(dir.c_str());
+}
+
 TEST(PathSystem, CommandInterpreter) {
   wchar_t saved[MAX_PATH + 1] = {0};
   DWORD had = GetEnvironmentVariableW(L"COMSPEC", saved, MAX_PATH + 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -40,6 +41,7 @@ class FakeMachine : public FileRulesSystem {
   std::vector<std::string> askedLong;
   std::set<std::string> unmakeable;
   std::vector<std::string> madeFolders;
+  std::set<std::string> folders{"C:\\Prog", "D:\\X"};
   struct Written {
     std::string path;
     bool existedBefore;
@@ -48,9 +50,15 @@ class FakeMachine : public FileRulesSystem {
   std::vector<std::string> fonts;
   WriteResult result{true, false};
 
-  std::set<std::string> folders;  // paths that are folders (and exist)
-  bool Exists(const String& path) override { return files.count(Std(path)) > 0 || folders.count(Std(path)) > 0; }
-  bool IsFolder(const String& path) override { return folders.count(Std(path)) > 0; }
+  // A folder exists when the machine had it or a record made it.
+  bool Exists(const String& path) override {
+    const std::string p = Std(path);
+    return files.count(p) > 0 || IsFolder(path);
+  }
+  bool IsFolder(const String& path) override {
+    const std::string p = Std(path);
+    return folders.count(p) > 0 || std::count(madeFolders.begin(), madeFolders.end(), p) > 0;
+  }
   bool LastWriteTime(const String& path, PackageFileDate& date) override {
     auto f = files.find(Std(path));
     if (f == files.end() || !f->second.hasTime) return false;
@@ -393,6 +401,19 @@ TEST(FileTargets, SameFolderByTextOrByTheSystem) {
     EXPECT_EQ(c.same, IsSameFolder(c.a, c.b, machine)) << c.a << " / " << c.b;
     EXPECT_EQ(c.asksSystem, !machine.askedLong.empty()) << c.a << " / " << c.b;
   }
+}
+
+// A folder the machine had stays the user's: only the folders a record
+// makes, with the parents made for them, are the installation's to remove.
+TEST(FileRecords, OnlyFoldersThisRunMakesAreRecorded) {
+  Installer in;
+  in.machine.folders.insert("C:\\Users\\ann\\Desktop");
+  in.Install(Record(0, "a.txt", 0, "C:\\Users\\ann\\Desktop\\"));
+  in.Install(Record(0, "b.txt", 0, "C:\\Users\\ann\\Desktop\\Notes\\Deep\\"));
+  EXPECT_EQ((std::vector<std::string>{"0:C:\\Users\\ann\\Desktop\\a.txt", "1:C:\\Users\\ann\\Desktop\\Notes",
+                                      "1:C:\\Users\\ann\\Desktop\\Notes\\Deep",
+                                      "0:C:\\Users\\ann\\Desktop\\Notes\\Deep\\b.txt"}),
+            in.Items());
 }
 
 TEST(FileRecords, FoldersAreRecordedByKindAndKeepFlag) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/shell_folders.h"
@@ -292,3 +293,28 @@ TEST(ShellFolders, SixtyFourBitView) {
 }
 
 }  // namespace
+
+// The folders no tree deletion may take: the user's media folders, the
+// local application data, the profile's folders without a CSIDL, and the
+// program and system folders in both views.
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+TEST(ShellFolders, KnownFoldersNameEveryFolderOfTheUsersAndOfWindows) {
+  TableSource s;
+  s.shell[40] = u"C:\\Users\\ann";
+  s.shell[13] = u"C:\\Users\\ann\\Music";
+  s.shell[28] = u"C:\\Users\\ann\\AppData\\Local";
+  s.shell[54] = u"C:\\Users\\Public\\Pictures";
+  s.shell[38] = u"C:\\Program Files (x86)";
+  s.shell[43] = u"C:\\Program Files (x86)\\Common Files";
+  s.system = u"C:\\WINDOWS\\system32";
+  std::set<std::u16string> known;
+  Vector<String> folders = KnownFoldersW(s);
+  for (int32_t i = 0; i < folders.Count(); ++i) known.insert(Std(folders[i]));
+  for (const char16_t* expected :
+       {u"C:\\Users\\ann", u"C:\\Users\\ann\\Music", u"C:\\Users\\ann\\AppData\\Local", u"C:\\Users\\Public\\Pictures",
+        u"C:\\Users\\ann\\Downloads", u"C:\\Users\\ann\\Saved Games", u"C:\\Program Files (x86)", u"C:\\Program Files",
+        u"C:\\Program Files\\Common Files", u"C:\\WINDOWS", u"C:\\WINDOWS\\system32", u"C:\\WINDOWS\\SysWOW64",
+        u"C:\\WINDOWS\\Fonts", u"C:\\WINDOWS\\Start Menu\\Programs\\StartUp"})
+    EXPECT_EQ(known.count(expected), 1u) << Narrow(expected);
+}
