@@ -223,7 +223,8 @@ TEST_F(Ownership, UninstallingTakesOnlyWhatTheInstallationMade) {
       const std::wstring busy = dir + L"\\docs\\deeper\\manual.txt";
       HANDLE held = CreateFileW(busy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
       ASSERT_NE(held, INVALID_HANDLE_VALUE);
-      EXPECT_EQ(RunToEnd(quiet), 0);
+      // A run that leaves files for a second one is not a complete uninstallation.
+      EXPECT_EQ(RunToEnd(quiet), 1603);
       const std::string record = Joined(Items(LoadBytes(data + L"\\Uninstall.DAT")));
       EXPECT_NE(record.find(Ansi(busy) + "\n"), std::string::npos) << record;
       EXPECT_NE(record.find("~" + Ansi(dir + L"\\docs\\deeper") + "\n"), std::string::npos) << record;

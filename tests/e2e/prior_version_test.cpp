@@ -226,7 +226,8 @@ TEST_F(PriorVersionTest, TheLaterVersionStaysInstalledAfterTheEarlierOneRemovedI
   HWND prompt = run.WaitForDialog(kNext);
   ASSERT_TRUE(prompt);
   Press(prompt, kNext);
-  EXPECT_EQ(run.WaitExit(), 1);
+  // The prompt hands over to the batch: this run ends as one refused for the earlier version.
+  EXPECT_EQ(run.WaitExit(), 1638);
   for (DWORD start = GetTickCount(); !Exists(FoldersMade()) && GetTickCount() - start < 5000;) Sleep(50);
   CloseHandle(held);
   // utrri.bat deletes itself once the later installer has ended.

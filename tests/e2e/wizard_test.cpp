@@ -854,7 +854,7 @@ TEST_F(WizardTest, KeysThroughThePagesAndTheProgressWindow) {
   ASSERT_TRUE(cancelled);
   EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
   PressKeys(cancelled, {VK_RETURN});
-  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_EQ(run.WaitExit(), 1602);  // cancelled by the user
 }
 
 TEST_F(WizardTest, EscapeOnAPageCancels) {
@@ -867,7 +867,7 @@ TEST_F(WizardTest, EscapeOnAPageCancels) {
   ASSERT_TRUE(cancelled);
   EXPECT_EQ(BoxText(cancelled), L"The installation was cancelled. Wizard Test has not been installed.");
   PressKeys(cancelled, {VK_RETURN});
-  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_EQ(run.WaitExit(), 1602);  // cancelled by the user
 }
 
 // The sample's project with every page in `layout`, its files found where
@@ -934,7 +934,7 @@ TEST_F(WizardTest, SamplePagesInThePlainAndBandLayouts) {
     HWND box = run.WaitForBox();
     ASSERT_TRUE(box);
     Press(box, IDOK);
-    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_EQ(run.WaitExit(), 1602);  // cancelled by the user
   }
 }
 
