@@ -195,7 +195,8 @@ bool FromWide(const wchar16* source, int32_t units, String& out, int32_t codePag
 void WidenLatin1(const char* source, int32_t length, String& out);
 // Text from a file or the package to UTF-16: a UTF-16 mark is skipped and the
 // rest used as it stands; EF BB BF is skipped and the rest read as UTF-8;
-// anything else is in `codePage`.
+// anything else, and a marked text that is not well-formed UTF-8 (mark
+// included), is in `codePage`.
 bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage);
 // The UTF-16 form of a whole 8-bit text (ToWide); empty when it has none.
 String WideText(const String& text, int32_t codePage = kCodePageAnsi);

@@ -16,6 +16,30 @@ void WidenLatin1(const char* source, int32_t length, String& out) {
   out = static_cast<String&&>(wide);
 }
 
+namespace {
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no encoded surrogates, nothing beyond U+10FFFF. The system's own
+// conversion would put U+FFFD in for each fault instead of failing.
+bool IsUtf8(const unsigned char* p, const unsigned char* end) {
+  while (p < end) {
+    unsigned c = *p++;
+    if (c < 0x80) continue;
+    int more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+    if (more < 0 || end - p < more) return false;
+    unsigned second = p[0];
+    if ((second & 0xC0) != 0x80 || (c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+      return false;
+    for (int i = 1; i < more; i++)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += more;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage) {
   if (!bytes || length < 0) length = 0;
   if (length == kToEnd) length = int32_t(strlen(bytes));
@@ -24,7 +48,11 @@ bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage
     out = String(bytes + 2, length - 2);
     return true;
   }
-  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return ToWide(bytes + 3, length - 3, out, kCodePageUtf8);
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(bytes);
+  // A text marked as UTF-8 that is not is read whole in the code page given,
+  // as an unmarked one would be: its letters stay readable.
+  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 && IsUtf8(u + 3, u + length))
+    return ToWide(bytes + 3, length - 3, out, kCodePageUtf8);
   return ToWide(bytes, length, out, codePage);
 }
 

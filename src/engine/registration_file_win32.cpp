@@ -127,9 +127,11 @@ void RegisterControlPanelApplet(SetupState& st, const FileRecord& record, const 
     return;
   }
   LogOk();
+  // The value's name as a path text (`|` and UTF-8 beyond the ANSI code
+  // page), so that the uninstallation deletes the very value it names.
   String record8(kAppletsKey);
   record8.AppendChar('\\');
-  record8.Append(name);
+  record8.Append(PathFromWide(nameW.TextW(), nameW.LengthW()));
   st.registryRecords.Append(record8);
 }
 

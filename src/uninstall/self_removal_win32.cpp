@@ -9,11 +9,17 @@
 #include "engine/setup_state.h"
 #include "engine/variables.h"
 
+namespace {
+
+String ShortForm(const String& pathW) { return ShortPathW(pathW.TextW()); }
+
+}  // namespace
+
 void StartSelfRemoval(SetupState& state) {
   const String tempW = SystemTempDirectoryW();
   const String batchW = JoinPathW(tempW.TextW(), u"delunins.bat");
   const String script = SelfRemovalScript(SystemVariableSystem().InstallerPathW(), state.installDirWide,
-                                          WidePath(state.UninstallSubdir), batchW);
+                                          WidePath(state.UninstallSubdir), batchW, ShortForm);
   if (SaveFileW(batchW.TextW(), script.Data(), script.Length()) != kFileOk) return;
   // The interpreter starts in the current folder, and a folder that is some
   // process's current folder cannot be removed.
