@@ -198,6 +198,9 @@ void WidenLatin1(const char* source, int32_t length, String& out);
 // anything else, and a marked text that is not well-formed UTF-8 (mark
 // included), is in `codePage`.
 bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage);
+// No stray or missing continuation bytes, no overlong forms, no encoded
+// surrogates, nothing beyond U+10FFFF.
+bool IsWellFormedUtf8(const char* bytes, int32_t length);
 // The UTF-16 form of a whole 8-bit text (ToWide); empty when it has none.
 String WideText(const String& text, int32_t codePage = kCodePageAnsi);
 void ReverseByteOrder16(wchar16* units, int32_t count);

@@ -16,12 +16,11 @@ void WidenLatin1(const char* source, int32_t length, String& out) {
   out = static_cast<String&&>(wide);
 }
 
-namespace {
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no encoded surrogates, nothing beyond U+10FFFF. The system's own
-// conversion would put U+FFFD in for each fault instead of failing.
-bool IsUtf8(const unsigned char* p, const unsigned char* end) {
+// The system's own conversion would put U+FFFD in for each fault instead of
+// failing.
+bool IsWellFormedUtf8(const char* bytes, int32_t length) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* end = p + (length > 0 ? length : 0);
   while (p < end) {
     unsigned c = *p++;
     if (c < 0x80) continue;
@@ -38,8 +37,6 @@ bool IsUtf8(const unsigned char* p, const unsigned char* end) {
   return true;
 }
 
-}  // namespace
-
 bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage) {
   if (!bytes || length < 0) length = 0;
   if (length == kToEnd) length = int32_t(strlen(bytes));
@@ -48,10 +45,9 @@ bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage
     out = String(bytes + 2, length - 2);
     return true;
   }
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(bytes);
   // A text marked as UTF-8 that is not is read whole in the code page given,
   // as an unmarked one would be: its letters stay readable.
-  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 && IsUtf8(u + 3, u + length))
+  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 && IsWellFormedUtf8(bytes + 3, length - 3))
     return ToWide(bytes + 3, length - 3, out, kCodePageUtf8);
   return ToWide(bytes, length, out, codePage);
 }

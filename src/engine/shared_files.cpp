@@ -89,11 +89,9 @@ String PathPieceFromWide(const String& pieceW) {
 }
 
 String Utf8PieceFromWide(const String& pieceW) {
-  String bytes, wide;
+  String bytes;
   // UTF-8 read as ANSI: non-ASCII bytes that form UTF-8 again.
-  if (AnsiBytesOf(pieceW, bytes) && !IsPlainAscii(bytes) && DecodeText(bytes.Text(), bytes.Length(), wide, kCodePageUtf8) &&
-      !wide.EqualsW(pieceW.TextW()))
-    return bytes;
+  if (AnsiBytesOf(pieceW, bytes) && !IsPlainAscii(bytes) && IsWellFormedUtf8(bytes.Text(), bytes.Length())) return bytes;
   FromWide(pieceW.TextW(), pieceW.LengthW(), bytes, kCodePageUtf8);
   return bytes;
 }
