@@ -14,6 +14,7 @@
 #include "message_box_probe.h"
 #include "test_files.h"
 #include "test_font.h"
+#include "wizard_driver.h"
 
 namespace {
 
@@ -108,17 +109,21 @@ TEST(Locales, RoundTripWithNamesBeyondTheCodePage) {
   HKEY cpls;
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kApplets, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &cpls, nullptr), 0);
   RegCloseKey(cpls);
+  const std::wstring sharedFile = shared + L"\\" + x + L".dll";
+  // What a failed earlier run left: the count and the group start at none.
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSharedDlls, sharedFile.c_str());
+  RemoveTree(Folder(CSIDL_PROGRAMS) + L"\\PS Locales");
   ForgetInstalledProduct(kProduct);
 
   EXPECT_EQ(RunToEnd(L"\"" + installer + L"\" /a"), 1);
   const std::wstring data = dir + L"\\" + sub;
   EXPECT_EQ(LoadBytes(dir + L"\\" + x + L".txt"), "app\r\n");
-  EXPECT_TRUE(Exists(shared + L"\\" + x + L".dll"));
+  EXPECT_TRUE(Exists(sharedFile));
   EXPECT_TRUE(Exists(data + L"\\Uninstall.DAT"));
   EXPECT_TRUE(Exists(Folder(CSIDL_PROGRAMS) + L"\\PS Locales\\" + x + L" App.lnk") ||
               Exists(Folder(CSIDL_COMMON_PROGRAMS) + L"\\PS Locales\\" + x + L" App.lnk"));
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kApplets, applet), dir + L"\\" + x + L".cpl");
-  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kSharedDlls, shared + L"\\" + x + L".dll"), L"1");
+  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kSharedDlls, sharedFile), L"1");
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kFonts, fontName), x + L".ttf");
   const std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kProduct;
   const std::wstring command = Value(HKEY_LOCAL_MACHINE, key, L"UninstallString", KEY_WOW64_32KEY);
@@ -138,7 +143,7 @@ TEST(Locales, RoundTripWithNamesBeyondTheCodePage) {
   EXPECT_EQ(RunToEnd(quiet), 0) << ToUtf8(quiet);
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, key, L"UninstallString", KEY_WOW64_32KEY), L"<none>");
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kApplets, applet), L"<none>");
-  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kSharedDlls, shared + L"\\" + x + L".dll"), L"<none>");
+  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kSharedDlls, sharedFile), L"<none>");
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kFonts, fontName), L"<none>");
   EXPECT_FALSE(Exists(shared));
   EXPECT_FALSE(Exists(fontFile));
@@ -150,7 +155,57 @@ TEST(Locales, RoundTripWithNamesBeyondTheCodePage) {
   ForgetInstalledProduct(kProduct);
   RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kApplets, applet.c_str());
   RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kFonts, fontName.c_str());
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kSharedDlls, sharedFile.c_str());
   RemoveTree(shared);
+  RemoveTree(root);
+}
+
+// The wizard's texts are the package's Western European ones whatever the
+// code page: "€", curly quotes and dashes live where other code pages
+// keep other letters. The language a user of the locale expects comes first.
+TEST(Locales, PagesShowThePackagesCharactersAndTheLocalesLanguage) {
+  const int kNext = 1001, kCancel = 1003, kTextBox = 1005, kText = 1009, kLanguages = 1017;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring root = std::wstring(temp) + L"ps-e2e-locale-pages-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+  const std::wstring english = L"Welcome: Caf\u00e9 \u00fc \u2013 \u201cquoted\u201d \u20ac 5";
+  const std::wstring german = L"Schlie\u00dfen \u2026 \u00c4nderungen \u201eStra\u00dfe\u201c";
+  const std::wstring license = L"License: Gr\u00fc\u00dfe \u2022 \u00a9 \u0160ko\u0161";
+  PutText(root + L"\\pages.toml",
+          "[product]\nname = \"PS Locale Pages\"\nversion = \"1.0\"\nflags = [\"no-background-window\"]\n"
+          "[wizard]\nlicenses = [{ text = \"" + ToUtf8(license) + "\" }]\n"
+          "[[language]]\nname = \"English (UK)\"\n[language.messages]\ngreeting = \"" + ToUtf8(english) + "\"\n"
+          "[[language]]\nname = \"Deutsch\"\n[language.messages]\ngreeting = \"" + ToUtf8(german) + "\"\n");
+  const std::wstring installer = root + L"\\pages-setup.exe";
+  ASSERT_EQ(RunToEnd(L"\"" + WinePath(PS_PSBUILD_EXE) + L"\" build -q \"" + root + L"\\pages.toml\" -o \"" + installer +
+                     L"\" --engine \"" + EnginePath() + L"\""),
+            0);
+  const std::string tag = "locale-" + std::to_string(GetACP());
+  const bool isGerman = PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_GERMAN;
+  {
+    WizardRun run(L"\"" + installer + L"\" /d:\"" + root + L"\\target\"");
+    HWND page = run.WaitForDialog(kLanguages);
+    ASSERT_TRUE(page) << "ended with " << run.WaitExit();
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, kLanguages), LB_GETCURSEL, 0, 0), isGerman ? 1 : 0);
+    Press(page, kNext);
+    EXPECT_TRUE(run.WaitGone(page));
+    page = run.WaitForDialog(kText);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kText), isGerman ? german : english) << ToUtf8(ItemText(page, kText));
+    EXPECT_TRUE(SaveScreenshot(page, tag + "-greeting"));
+    Press(page, kNext);
+    EXPECT_TRUE(run.WaitGone(page));
+    page = run.WaitForDialog(kTextBox);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(ItemText(page, kTextBox), license) << ToUtf8(ItemText(page, kTextBox));
+    EXPECT_TRUE(SaveScreenshot(page, tag + "-license"));
+    Press(page, kCancel);
+    HWND box = run.WaitForBox();
+    ASSERT_TRUE(box);
+    Press(box, IDOK);
+    EXPECT_EQ(run.WaitExit(), 1);
+  }
   RemoveTree(root);
 }
 
