@@ -186,7 +186,8 @@ int32_t FindTextW(const wchar16* text, int32_t textLength, const wchar16* patter
                   int32_t start, uint32_t flags);
 
 // Encodings and conversions. A failed conversion empties `out` and returns
-// false; an empty source empties `out` and succeeds. Code page -1 is the
+// false; an empty source empties `out` and succeeds. UTF-8 that is not
+// well-formed fails rather than turning into U+FFFD. Code page -1 is the
 // system ANSI code page (kCodePageAnsi); kCodePageUtf16 for FromWide copies
 // the units unchanged.
 int DetectEncoding(const char* bytes, int32_t length);
@@ -198,9 +199,6 @@ void WidenLatin1(const char* source, int32_t length, String& out);
 // anything else, and a marked text that is not well-formed UTF-8 (mark
 // included), is in `codePage`.
 bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage);
-// No stray or missing continuation bytes, no overlong forms, no encoded
-// surrogates, nothing beyond U+10FFFF.
-bool IsWellFormedUtf8(const char* bytes, int32_t length);
 // The UTF-16 form of a whole 8-bit text (ToWide); empty when it has none.
 String WideText(const String& text, int32_t codePage = kCodePageAnsi);
 void ReverseByteOrder16(wchar16* units, int32_t count);

@@ -32,31 +32,6 @@ char SplitSharedMarker(const String& entry, String& path) {
   return marked ? last : 0;
 }
 
-namespace {
-
-const wchar16 kTypeLibraryMarkerW = 0x00A9;
-
-void AppendQuotedW(String& out, const String& textW) {
-  out.AppendW(u"\"", 1);
-  out.AppendW(textW.TextW(), textW.LengthW());
-  out.AppendW(u"\"", 1);
-}
-
-// The texts between pairs of double quotes, each with the separator that
-// followed its closing quote skipped by the next search.
-Vector<String> QuotedPiecesW(const String& textW) {
-  Vector<String> pieces;
-  for (int32_t open = textW.FindW(u"\""); open >= 0;) {
-    int32_t close = textW.FindW(u"\"", open + 1);
-    if (close < 0) break;
-    pieces.Append(String::FromW(textW.TextW() + open + 1, close - open - 1));
-    open = textW.FindW(u"\"", close + 1);
-  }
-  return pieces;
-}
-
-}  // namespace
-
 bool NextQuoted(const String& text, int32_t& at, String& quoted) {
   int32_t open = text.Find("\"", at);
   int32_t close = open < 0 ? -1 : text.Find("\"", open + 1);
@@ -69,99 +44,74 @@ bool NextQuoted(const String& text, int32_t& at, String& quoted) {
 namespace {
 
 // A piece an earlier engine wrote: the 8-bit bytes read as ANSI. Its ANSI
-// bytes are then a `|` and UTF-8, or UTF-8 outright for a description.
+// bytes then come back unchanged.
 bool AnsiBytesOf(const String& pieceW, String& bytes) {
   String back;
   return FromWide(pieceW.TextW(), pieceW.LengthW(), bytes, kCodePageAnsi) &&
          ToWide(bytes.Text(), bytes.Length(), back, kCodePageAnsi) && back.EqualsW(pieceW.TextW());
 }
 
-bool IsPlainAscii(const String& bytes) {
-  for (int32_t i = 0; i < bytes.Length(); ++i)
-    if (uint8_t(bytes.At(i)) >= 0x80) return false;
-  return true;
+// The marker bytes widen to themselves: U+00A9 is the type-library marker.
+bool IsMarkerW(wchar16 c) { return c == uint8_t(kSharedMarkerKeep) || c == uint8_t(kSharedMarkerComServer) || c == uint8_t(kSharedMarkerTypeLibrary); }
+
+// Fonts lists alternate a UTF-8 description and a file name; shared-file
+// entries are marked paths.
+String ListToWide(const String& list, bool fonts) {
+  String out, piece;
+  int32_t at = 0;
+  for (int32_t n = 0; NextQuoted(list, at, piece); ++n) {
+    String pieceW;
+    if (fonts && n % 2 == 0) {
+      pieceW = WideText(piece, kCodePageUtf8);
+    } else {
+      const char marker = fonts ? 0 : SplitSharedMarker(piece, piece);
+      pieceW = WidePath(piece);
+      if (marker) pieceW.AppendCharW(uint8_t(marker));
+    }
+    if (n && !fonts) out.AppendCharW(u';');
+    out.AppendCharW(u'"');
+    out.Append(pieceW);
+    out.AppendCharW(u'"');
+    if (fonts) out.AppendCharW(u' ');
+  }
+  return out;
 }
 
-String PathPieceFromWide(const String& pieceW) {
-  String bytes;
-  if (pieceW.AtW(0) == u'|' && AnsiBytesOf(pieceW, bytes)) return bytes;
-  return PathFromWide(pieceW.TextW(), pieceW.LengthW());
-}
-
-String Utf8PieceFromWide(const String& pieceW) {
-  String bytes;
-  // UTF-8 read as ANSI: non-ASCII bytes that form UTF-8 again.
-  if (AnsiBytesOf(pieceW, bytes) && !IsPlainAscii(bytes) && IsWellFormedUtf8(bytes.Text(), bytes.Length())) return bytes;
-  FromWide(pieceW.TextW(), pieceW.LengthW(), bytes, kCodePageUtf8);
-  return bytes;
+String ListFromWide(const String& listW, bool fonts) {
+  String out;
+  int32_t n = 0;
+  for (int32_t open = listW.FindW(u"\""); open >= 0; ++n) {
+    const int32_t close = listW.FindW(u"\"", open + 1);
+    if (close < 0) break;
+    String pieceW = String::FromW(listW.TextW() + open + 1, close - open - 1), bytes;
+    open = listW.FindW(u"\"", close + 1);
+    const bool old = AnsiBytesOf(pieceW, bytes);
+    if (fonts && n % 2 == 0) {
+      // UTF-8 read as ANSI by an earlier engine reads as UTF-8 again.
+      String check;
+      if (!old || !ToWide(bytes.Text(), bytes.Length(), check, kCodePageUtf8))
+        FromWide(pieceW.TextW(), pieceW.LengthW(), bytes, kCodePageUtf8);
+    } else {
+      const wchar16 last = pieceW.AtW(pieceW.LengthW() - 1);
+      const bool marked = !fonts && IsMarkerW(last);
+      if (marked) pieceW.SetLengthW(pieceW.LengthW() - 1);
+      if (!old || pieceW.AtW(0) != u'|') bytes = PathFromWide(pieceW.TextW(), pieceW.LengthW());
+      else if (marked) bytes.SetLength(bytes.Length() - 1);
+      if (marked) bytes.AppendChar(char(last));
+      if (bytes.IsEmpty() && !fonts) continue;
+    }
+    if (!fonts && !out.IsEmpty()) out.AppendChar(';');
+    out.AppendChar('"');
+    out.Append(bytes);
+    out.AppendChar('"');
+    if (fonts) out.AppendChar(' ');
+  }
+  return out;
 }
 
 }  // namespace
 
-String SharedFilesToWide(const String& list) {
-  Vector<String> entries = SplitSharedFiles(list);
-  String out;
-  for (int32_t i = 0; i < entries.Count(); ++i) {
-    String path;
-    const char marker = SplitSharedMarker(entries[i], path);
-    String entryW = WidePath(path);
-    if (marker == kSharedMarkerTypeLibrary) {
-      entryW.AppendW(&kTypeLibraryMarkerW, 1);
-    } else if (marker) {
-      const wchar16 m = wchar16(marker);
-      entryW.AppendW(&m, 1);
-    }
-    if (i) out.AppendW(u";", 1);
-    AppendQuotedW(out, entryW);
-  }
-  return out;
-}
-
-String SharedFilesFromWide(const String& listW) {
-  Vector<String> pieces = QuotedPiecesW(listW);
-  String out;
-  for (int32_t i = 0; i < pieces.Count(); ++i) {
-    String pieceW = pieces[i];
-    char marker = 0;
-    const wchar16 last = pieceW.AtW(pieceW.LengthW() - 1);
-    if (last == kTypeLibraryMarkerW || last == u' ' || last == u'^') {
-      marker = last == kTypeLibraryMarkerW ? kSharedMarkerTypeLibrary : char(last);
-      pieceW.SetLengthW(pieceW.LengthW() - 1);
-    }
-    String entry = PathPieceFromWide(pieceW);
-    if (marker) entry.AppendChar(marker);
-    if (entry.IsEmpty()) continue;
-    if (!out.IsEmpty()) out.AppendChar(';');
-    out.AppendChar('"');
-    out.Append(entry);
-    out.AppendChar('"');
-  }
-  return out;
-}
-
-String FontListToWide(const String& list) {
-  String out;
-  String piece[2];
-  int32_t at = 0;
-  // No byte of UTF-8 or of an ANSI code page's second bytes is a quote.
-  while (NextQuoted(list, at, piece[0]) && NextQuoted(list, at, piece[1])) {
-    AppendQuotedW(out, WideText(piece[0], kCodePageUtf8));
-    out.AppendW(u" ", 1);
-    AppendQuotedW(out, WidePath(piece[1]));
-    out.AppendW(u" ", 1);
-  }
-  return out;
-}
-
-String FontListFromWide(const String& listW) {
-  Vector<String> pieces = QuotedPiecesW(listW);
-  String out;
-  for (int32_t i = 0; i + 1 < pieces.Count(); i += 2) {
-    out.AppendChar('"');
-    out.Append(Utf8PieceFromWide(pieces[i]));
-    out.Append("\" \"");
-    out.Append(PathPieceFromWide(pieces[i + 1]));
-    out.Append("\" ");
-  }
-  return out;
-}
+String SharedFilesToWide(const String& list) { return ListToWide(list, false); }
+String SharedFilesFromWide(const String& listW) { return ListFromWide(listW, false); }
+String FontListToWide(const String& list) { return ListToWide(list, true); }
+String FontListFromWide(const String& listW) { return ListFromWide(listW, true); }

@@ -75,6 +75,7 @@ TEST(Locales, RoundTripWithNamesBeyondTheCodePage) {
   const std::wstring fontFile = std::wstring(windows) + L"\\Fonts\\" + x + L".ttf";
   const std::wstring fontName = L"PS Locales " + x + L" (TrueType)";
   const std::wstring applet = L"Caf\u00e9 " + x;
+  RemoveTree(root);  // what an earlier run of the same process number left
   ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
   PutText(root + L"\\app.txt", "app\r\n");
   PutText(root + L"\\shared.dll", "MZ shared");
@@ -168,6 +169,7 @@ TEST(Locales, PagesShowThePackagesCharactersAndTheLocalesLanguage) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring root = std::wstring(temp) + L"ps-e2e-locale-pages-" + std::to_wstring(GetCurrentProcessId());
+  RemoveTree(root);  // what an earlier run of the same process number left
   ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
   const std::wstring english = L"Welcome: Caf\u00e9 \u00fc \u2013 \u201cquoted\u201d \u20ac 5";
   const std::wstring german = L"Schlie\u00dfen \u2026 \u00c4nderungen \u201eStra\u00dfe\u201c";
