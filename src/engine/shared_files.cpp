@@ -51,67 +51,67 @@ bool AnsiBytesOf(const String& pieceW, String& bytes) {
          ToWide(bytes.Text(), bytes.Length(), back, kCodePageAnsi) && back.EqualsW(pieceW.TextW());
 }
 
-// The marker bytes widen to themselves: U+00A9 is the type-library marker.
-bool IsMarkerW(wchar16 c) { return c == uint8_t(kSharedMarkerKeep) || c == uint8_t(kSharedMarkerComServer) || c == uint8_t(kSharedMarkerTypeLibrary); }
+enum PieceKind { kPath, kMarkedPath, kDescription };
 
-// Fonts lists alternate a UTF-8 description and a file name; shared-file
-// entries are marked paths.
-String ListToWide(const String& list, bool fonts) {
-  String out, piece;
-  int32_t at = 0;
-  for (int32_t n = 0; NextQuoted(list, at, piece); ++n) {
-    String pieceW;
-    if (fonts && n % 2 == 0) {
-      pieceW = WideText(piece, kCodePageUtf8);
-    } else {
-      const char marker = fonts ? 0 : SplitSharedMarker(piece, piece);
-      pieceW = WidePath(piece);
-      if (marker) pieceW.AppendCharW(uint8_t(marker));
-    }
-    if (n && !fonts) out.AppendCharW(u';');
-    out.AppendCharW(u'"');
-    out.Append(pieceW);
-    out.AppendCharW(u'"');
-    if (fonts) out.AppendCharW(u' ');
-  }
-  return out;
+// The marker bytes widen to themselves: U+00A9 is the type-library marker.
+String PieceToWide(const String& whole, PieceKind kind) {
+  if (kind == kDescription) return WideText(whole, kCodePageUtf8);
+  String piece = whole;
+  const char marker = kind == kMarkedPath ? SplitSharedMarker(whole, piece) : 0;
+  String pieceW = WidePath(piece);
+  if (marker) pieceW.AppendCharW(uint8_t(marker));
+  return pieceW;
 }
 
-String ListFromWide(const String& listW, bool fonts) {
+String PieceFromWide(String pieceW, PieceKind kind) {
+  String bytes, check;
+  const bool old = AnsiBytesOf(pieceW, bytes);
+  if (kind == kDescription) {
+    // UTF-8 read as ANSI by an earlier engine reads as UTF-8 again.
+    if (!old || !ToWide(bytes.Text(), bytes.Length(), check, kCodePageUtf8))
+      FromWide(pieceW.TextW(), pieceW.LengthW(), bytes, kCodePageUtf8);
+    return bytes;
+  }
+  const wchar16 last = pieceW.AtW(pieceW.LengthW() - 1);
+  const bool marked = kind == kMarkedPath && (last == uint8_t(kSharedMarkerKeep) || last == uint8_t(kSharedMarkerComServer) ||
+                                              last == uint8_t(kSharedMarkerTypeLibrary));
+  if (marked) pieceW.SetLengthW(pieceW.LengthW() - 1);
+  if (old && pieceW.AtW(0) == u'|') return bytes;  // the marker is one byte in the ANSI form too
+  bytes = PathFromWide(pieceW.TextW(), pieceW.LengthW());
+  if (marked) bytes.AppendChar(char(last));
+  return bytes;
+}
+
+// Both lists are quoted pieces with ASCII between them ("; " or " "), which
+// is copied; each piece is converted on its own. Fonts lists alternate a
+// UTF-8 description and a file name.
+String ConvertList(const String& in, bool fromWide, bool fonts) {
   String out;
-  int32_t n = 0;
-  for (int32_t open = listW.FindW(u"\""); open >= 0; ++n) {
-    const int32_t close = listW.FindW(u"\"", open + 1);
-    if (close < 0) break;
-    String pieceW = String::FromW(listW.TextW() + open + 1, close - open - 1), bytes;
-    open = listW.FindW(u"\"", close + 1);
-    const bool old = AnsiBytesOf(pieceW, bytes);
-    if (fonts && n % 2 == 0) {
-      // UTF-8 read as ANSI by an earlier engine reads as UTF-8 again.
-      String check;
-      if (!old || !ToWide(bytes.Text(), bytes.Length(), check, kCodePageUtf8))
-        FromWide(pieceW.TextW(), pieceW.LengthW(), bytes, kCodePageUtf8);
-    } else {
-      const wchar16 last = pieceW.AtW(pieceW.LengthW() - 1);
-      const bool marked = !fonts && IsMarkerW(last);
-      if (marked) pieceW.SetLengthW(pieceW.LengthW() - 1);
-      if (!old || pieceW.AtW(0) != u'|') bytes = PathFromWide(pieceW.TextW(), pieceW.LengthW());
-      else if (marked) bytes.SetLength(bytes.Length() - 1);
-      if (marked) bytes.AppendChar(char(last));
-      if (bytes.IsEmpty() && !fonts) continue;
+  const int32_t length = fromWide ? in.LengthW() : in.Length();
+  int32_t start = -1, pieces = 0;
+  for (int32_t i = 0; i < length; ++i) {
+    const wchar16 c = fromWide ? in.AtW(i) : uint8_t(in.At(i));
+    if (start >= 0 && c != u'"') continue;
+    if (start >= 0) {
+      const PieceKind kind = !fonts ? kMarkedPath : pieces++ % 2 ? kPath : kDescription;
+      out.Append(fromWide ? PieceFromWide(String::FromW(in.TextW() + start, i - start), kind)
+                          : PieceToWide(String(in.Text() + start, i - start), kind));
+      start = -1;
+    } else if (c == u'"') {
+      start = i + 1;
     }
-    if (!fonts && !out.IsEmpty()) out.AppendChar(';');
-    out.AppendChar('"');
-    out.Append(bytes);
-    out.AppendChar('"');
-    if (fonts) out.AppendChar(' ');
+    if (fromWide) {
+      out.AppendChar(char(c));
+    } else {
+      out.AppendCharW(c);
+    }
   }
   return out;
 }
 
 }  // namespace
 
-String SharedFilesToWide(const String& list) { return ListToWide(list, false); }
-String SharedFilesFromWide(const String& listW) { return ListFromWide(listW, false); }
-String FontListToWide(const String& list) { return ListToWide(list, true); }
-String FontListFromWide(const String& listW) { return ListFromWide(listW, true); }
+String SharedFilesToWide(const String& list) { return ConvertList(list, false, false); }
+String SharedFilesFromWide(const String& listW) { return ConvertList(listW, true, false); }
+String FontListToWide(const String& list) { return ConvertList(list, false, true); }
+String FontListFromWide(const String& listW) { return ConvertList(listW, true, true); }
