@@ -8,12 +8,14 @@
 # signing installers, wixl (msitools) and widl (mingw-w64-tools) for the
 # registration tests' installer package and type library; libdeflate for
 # the builder, and its source package for the Windows builder (Debian has
-# no MinGW build of it). Does nothing when all of it is there already.
+# no MinGW build of it); the locales the tests run Wine under (Russian,
+# Japanese, Chinese, German: the ANSI code pages 1251, 932, 936, 1252).
+# Does nothing when all of it is there already.
 set -e
 packages="cmake ninja-build g++ zlib1g-dev googletest libgtest-dev \
   g++-mingw-w64-i686-posix libz-mingw-w64-dev wine wine32:i386 wine64 \
   libtomlplusplus-dev libcli11-dev libdeflate-dev dpkg-dev clang libclang-rt-14-dev g++-multilib lib32z1-dev \
-  python3 python3-yaml xvfb xdotool imagemagick fonts-wine nsis osslsigncode openssl msitools wixl mingw-w64-tools"
+  locales python3 python3-yaml xvfb xdotool imagemagick fonts-wine nsis osslsigncode openssl msitools wixl mingw-w64-tools"
 
 missing=
 for p in $packages; do
@@ -27,6 +29,21 @@ if [ -n "$missing" ]; then
   dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $packages </dev/null
+fi
+
+# Wine takes the system code page from LANG, and a locale the C library
+# lacks leaves it at the default one.
+ps_locales="de_DE.UTF-8 ja_JP.UTF-8 ru_RU.UTF-8 zh_CN.UTF-8"
+missing_locales=
+for l in $ps_locales; do
+  locale -a | grep -qix "$(echo "$l" | sed 's/UTF-8/utf8/')" || missing_locales="$missing_locales $l"
+done
+if [ -n "$missing_locales" ]; then
+  echo "generating the locales:$missing_locales"
+  for l in $missing_locales; do
+    $sudo sed -i "s/^# *\($l UTF-8\)/\1/" /etc/locale.gen
+  done
+  $sudo locale-gen </dev/null
 fi
 
 # The source of the libdeflate that is installed, where the Windows part's

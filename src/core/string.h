@@ -186,7 +186,8 @@ int32_t FindTextW(const wchar16* text, int32_t textLength, const wchar16* patter
                   int32_t start, uint32_t flags);
 
 // Encodings and conversions. A failed conversion empties `out` and returns
-// false; an empty source empties `out` and succeeds. Code page -1 is the
+// false; an empty source empties `out` and succeeds. UTF-8 that is not
+// well-formed fails rather than turning into U+FFFD. Code page -1 is the
 // system ANSI code page (kCodePageAnsi); kCodePageUtf16 for FromWide copies
 // the units unchanged.
 int DetectEncoding(const char* bytes, int32_t length);
@@ -195,7 +196,8 @@ bool FromWide(const wchar16* source, int32_t units, String& out, int32_t codePag
 void WidenLatin1(const char* source, int32_t length, String& out);
 // Text from a file or the package to UTF-16: a UTF-16 mark is skipped and the
 // rest used as it stands; EF BB BF is skipped and the rest read as UTF-8;
-// anything else is in `codePage`.
+// anything else, and a marked text that is not well-formed UTF-8 (mark
+// included), is in `codePage`.
 bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage);
 // The UTF-16 form of a whole 8-bit text (ToWide); empty when it has none.
 String WideText(const String& text, int32_t codePage = kCodePageAnsi);

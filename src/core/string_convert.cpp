@@ -24,7 +24,10 @@ bool DecodeText(const char* bytes, int32_t length, String& out, int32_t codePage
     out = String(bytes + 2, length - 2);
     return true;
   }
-  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) return ToWide(bytes + 3, length - 3, out, kCodePageUtf8);
+  // A text marked as UTF-8 that is not is read whole in the code page given,
+  // as an unmarked one would be: its letters stay readable.
+  if (length >= 3 && memcmp(bytes, "\xEF\xBB\xBF", 3) == 0 && ToWide(bytes + 3, length - 3, out, kCodePageUtf8))
+    return true;
   return ToWide(bytes, length, out, codePage);
 }
 

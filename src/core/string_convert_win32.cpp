@@ -20,7 +20,9 @@ bool ToWide(const char* source, int32_t length, String& out, int32_t codePage) {
     return true;
   }
   UINT page = UINT(SystemCodePage(codePage));
-  DWORD flags = MB_PRECOMPOSED;
+  // UTF-8 refuses the composition flag; a fault in it is a failure, as it is
+  // on the host, not a replacement character.
+  DWORD flags = page == kCodePageUtf8 ? MB_ERR_INVALID_CHARS : MB_PRECOMPOSED;
   int units = MultiByteToWideChar(page, flags, source, length, nullptr, 0);
   // Some code pages (UTF-8 among them) refuse every flag.
   if (units == 0 && GetLastError() == ERROR_INVALID_FLAGS) {

@@ -45,10 +45,14 @@ String WithoutPauseLines(const String& commands) {
   return out;
 }
 
+// Quiet: a batch that prints nothing leaves nothing in a captured output,
+// and an interpreter that refuses the code page says so to no one.
+const char kBatchCodePageLine[] = "@chcp 65001>nul\r\n";
+
 String BatchScriptText(const String& preambleW, const String& commands) {
   String preamble;
   FromWide(preambleW.TextW(), preambleW.LengthW(), preamble, kCodePageUtf8, true);
-  String raw("@chcp 65001\r\n");
+  String raw(kBatchCodePageLine);
   raw.Append(preamble);
   raw.Append(commands);
   String out;

@@ -39,7 +39,9 @@ bool IsBlankBatch(const String& commands);
 String JoinBatchCommands(const String& packageCommands, const String& extra);
 // Drops every line that is PAUSE (any case, blanks and one "@" around it).
 String WithoutPauseLines(const String& commands);
-// "@chcp 65001", the UTF-16 preamble in UTF-8, the 8-bit commands; every
+// The first line of every batch the engine writes: UTF-8 from here on.
+extern const char kBatchCodePageLine[];
+// kBatchCodePageLine, the UTF-16 preamble in UTF-8, the 8-bit commands; every
 // lone LF and LF CR made CR LF, and a CR LF at the end.
 String BatchScriptText(const String& preambleW, const String& commands);
 // The log block of a captured output: "" when it holds nothing but blanks.

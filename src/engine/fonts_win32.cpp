@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/registry_layer.h"
 #include "engine/setup_state.h"
+#include "engine/shared_files.h"
 #include "engine/system_integration.h"
 #include "platform/shell_folders.h"
 #include "platform/shell_notify.h"
@@ -26,17 +27,6 @@ HKEY OpenFontsTable(bool create) {
                                          nullptr)
                        : RegOpenKeyExW(HKEY_LOCAL_MACHINE, name, 0, kRegistryAccess, &key);
   return result == ERROR_SUCCESS ? key : nullptr;
-}
-
-// The next text between double quotes from `at` on; false when none is
-// left (an unclosed quote ends the list).
-bool NextQuoted(const String& text, int32_t& at, String& quoted) {
-  int32_t open = text.Find("\"", at);
-  int32_t close = open < 0 ? -1 : text.Find("\"", open + 1);
-  if (close < 0) return false;
-  quoted.Assign(text.Data() + open + 1, close - open - 1);
-  at = close + 1;
-  return true;
 }
 
 }  // namespace

@@ -18,11 +18,40 @@ InstallLog& CurrentInstallLog() {
   return log;
 }
 
-void LogText(const char* text) {
-  if (text) WriteInstallLogBytes(text, int32_t(strlen(text)));
+namespace {
+
+bool OpensName(char c) { return c == ' ' || c == '"' || c == '\'' || c == '>' || c == '(' || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+String ReadableLogText(const char* text, int32_t length) {
+  String out;
+  if (!text || length <= 0) return out;
+  // A name the ANSI code page cannot hold stands in its `|` UTF-8 form: the
+  // log shows the UTF-8 letters without the marker, every other name in the
+  // code page, so each name reads in one encoding.
+  int32_t from = 0;
+  for (int32_t i = 0; i < length; ++i) {
+    if (text[i] != '|' || (i > 0 && !OpensName(text[i - 1])) || i + 1 >= length || text[i + 1] == ' ') continue;
+    out.Append(text + from, i - from);
+    from = i + 1;
+  }
+  out.Append(text + from, length - from);
+  return out;
 }
 
-void LogText(const String& text) { WriteInstallLogBytes(text.Data(), text.Length()); }
+void LogText(const char* text) {
+  if (text) LogText(String(text));
+}
+
+void LogText(const String& text) {
+  if (!text.Contains('|')) {
+    WriteInstallLogBytes(text.Data(), text.Length());
+    return;
+  }
+  const String readable = ReadableLogText(text.Data(), text.Length());
+  WriteInstallLogBytes(readable.Data(), readable.Length());
+}
 
 void LogFormat(const char* format, ...) {
   if (!format || !IsInstallLogOpen()) return;

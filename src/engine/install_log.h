@@ -42,6 +42,9 @@ bool IsInstallLogOpen();
 // exit routine calls it.
 void CloseInstallLog();
 
+// Every `|` that marks a UTF-8 name (after a blank, a quote, ">" or "(",
+// before a character that is not a blank) is dropped.
+String ReadableLogText(const char* text, int32_t length);
 void LogText(const char* text);
 void LogText(const String& text);
 // Several texts in a row (const char* or String), written at once.
@@ -132,7 +135,7 @@ template <typename... Parts>
 void LogTexts(const Parts&... parts) {
   String all;
   (all.Append(parts), ...);
-  WriteInstallLogBytes(all.Data(), all.Length());
+  LogText(all);
 }
 
 // --- The copy of the log that the command line asks for (/l:"file").

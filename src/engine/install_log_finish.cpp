@@ -40,7 +40,7 @@ String InstallLogHeader(SetupState& state, bool isReinstall, const DateTime& whe
   Line(out, "Install date: ", when.Format("d-M-yy h:ii:ssap"));
   if (HasFlag(state.ProductFlags, kFlagMakeUninstaller))
     Line(out, "Install type: ", String(isReinstall ? "Reinstall" : "New"));
-  Line(out, "Install location: ", state.installDir);
+  Line(out, "Install location: ", ReadableLogText(state.installDir.Data(), state.installDir.Length()));
   Line(out, "Installer version: ", String(kInstallerVersion));
   if (!state.DisplayVersion.IsEmpty()) Line(out, "Product version: ", state.DisplayVersion);
   if (!state.oldVersion.IsEmpty()) Line(out, "Overwriting version: ", state.oldVersion);
@@ -53,7 +53,7 @@ String InstallLogTail(SetupState& state, const String& summary) {
   String out("\r\n");
   if (!summary.IsEmpty()) {
     out.Append(kFailureSummaryTitle);
-    out.Append(summary);
+    out.Append(ReadableLogText(summary.Data(), summary.Length()));
   } else {
     out.Append(Message(state, kMsgSummarySubtitle));
     out.Append("\r\n");

@@ -28,6 +28,7 @@
 #include "engine/registry.h"
 #include "engine/registry_value.h"
 #include "engine/setup_state.h"
+#include "engine/shared_files.h"
 #include "engine/shortcuts.h"
 #include "engine/single_installer.h"
 #include "engine/system_integration.h"
@@ -207,7 +208,7 @@ void FindEarlierInstallation(SetupState& st) {
     st.existingLocation = PathFromWide(entry.locationW.TextW());
     FromWide(entry.versionW.TextW(), entry.versionW.LengthW(), st.oldVersion, kCodePageAnsi, true);
     st.oldVersionWide = entry.versionW;
-    st.earlierSharedFiles = PathFromWide(entry.sharedFilesW.TextW());
+    st.earlierSharedFiles = SharedFilesFromWide(entry.sharedFilesW);
     st.earlierProductStartMenu = PathFromWide(entry.startMenuW.TextW());
   }
   RegistryValueName name;
@@ -230,7 +231,7 @@ void ShowTextPages(SetupState& st, int firstMessage, const Vector<String>& texts
   for (int32_t i = 0; i < texts.Count(); ++i) {
     const String& text = texts[i];
     if (text.IsEmpty()) continue;
-    DecodeText(text.Data(), text.Length(), textW, kCodePageAnsi);
+    DecodeText(text.Data(), text.Length(), textW, kCodePageWindows1252);
     ReplacePlaceholdersW(st, textW);
     if (!textW.IsEmpty() && !(gPages->*page)(st, textW)) AbortInstallation();
   }

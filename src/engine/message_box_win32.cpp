@@ -219,7 +219,7 @@ void ShowFatalBox(const char* text) {
   SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
   String wideText, wideCaption;
   // Box texts are in code page 1252; the caption is in the system's ANSI code page.
-  if (ToWide(text, kToEnd, wideText, kCodePageWindows1252) && ToWide(ErrorCaption(), kToEnd, wideCaption, kCodePageAnsi)) {
+  if (ToWide(text, kToEnd, wideText, kCodePageWindows1252) && ToWide(ErrorCaption(), kToEnd, wideCaption, kCodePageWindows1252)) {
     MessageBoxW(nullptr, AsWin(wideText), AsWin(wideCaption), MB_OK | MB_ICONERROR);
     return;
   }

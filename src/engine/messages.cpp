@@ -49,7 +49,8 @@ const String& Message(SetupState& state, int32_t n) {
 String MessageCopy(SetupState& state, int32_t n) {
   const String* text = StoredMessage(state.languages, n);
   if (!text || text->IsEmpty()) return String();
-  String wide = WideText(*text);
+  // Package texts are Western European whatever the system's code page.
+  String wide = WideText(*text, kCodePageWindows1252);
   ReplacePlaceholdersW(state, wide);
   return wide;
 }
@@ -59,6 +60,31 @@ String MessageWith(SetupState& state, int n, const MessageArg* args, int count) 
 }
 
 String MessageWith(SetupState& state, int n, const MessageArg& arg) { return MessageWith(state, n, &arg, 1); }
+
+namespace {
+
+String LanguageStem(const String& nameW) {
+  String stem = nameW;
+  const int32_t bracket = stem.FindW(u"(");
+  if (bracket >= 0) stem.SetLengthW(bracket);
+  stem.TrimW();
+  return stem;
+}
+
+}  // namespace
+
+int32_t PreselectedLanguage(const Vector<String>& names, const String& nativeW, const String& englishW) {
+  String english;
+  WidenLatin1("English", kToEnd, english);
+  const String stems[] = {LanguageStem(nativeW), LanguageStem(englishW), english};
+  for (const String& stem : stems) {
+    if (stem.IsEmpty()) continue;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+      if (WideText(names[i], kCodePageWindows1252).StartsWithW(stem.TextW(), true)) return i;
+    }
+  }
+  return 0;
+}
 
 void SetLanguage(SetupState& state, int32_t index) { state.languages.current = index; }
 

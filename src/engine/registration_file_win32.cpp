@@ -113,7 +113,10 @@ void RegisterControlPanelApplet(SetupState& st, const FileRecord& record, const 
   } else {
     ToWide(name.Text(), name.Length(), nameW, kCodePageUtf8);
   }
-  LogFormat("Registering control panel applet \"%s\"...", name.Text());
+  // Logged and recorded as a path text: in the code page when it holds the
+  // name, else `|` and UTF-8.
+  const String shown = PathFromWide(nameW.TextW(), nameW.LengthW());
+  LogFormat("Registering control panel applet \"%s\"...", shown.Text());
   String pathW = WidePath(path);
   RegistryKey key;
   LONG error = ERROR_SUCCESS;
@@ -127,9 +130,10 @@ void RegisterControlPanelApplet(SetupState& st, const FileRecord& record, const 
     return;
   }
   LogOk();
+  // So the uninstallation deletes the very value it names.
   String record8(kAppletsKey);
   record8.AppendChar('\\');
-  record8.Append(name);
+  record8.Append(shown);
   st.registryRecords.Append(record8);
 }
 

@@ -63,23 +63,15 @@ INT_PTR Show(SetupState& state, const char* base, int layoutIndex, int subtitle,
 // ---- Language
 
 
-int PreselectedLanguage(const SetupState& state) {
+String UserLanguageName(LCTYPE kind) {
   wchar_t name[128] = {};
-  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SENGLANGUAGE, name, 128);
-  String userW = String::FromW(reinterpret_cast<const wchar16*>(name));
-  const int32_t bracket = userW.FindW(u"(");
-  if (bracket >= 0) userW.SetLengthW(bracket);
-  userW.TrimW();
-  const Vector<String>& names = state.languages.names;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int32_t i = 0; i < names.Count(); ++i) {
-      String nameW;
-      ToWide(names[i].Text(), names[i].Length(), nameW, kCodePageWindows1252);
-      if (pass == 0 ? !userW.IsEmpty() && nameW.StartsWithW(userW.TextW(), true) : nameW.EqualsIW(u"English"))
-        return i;
-    }
-  }
-  return 0;
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, kind, name, 128);
+  return String::FromW(reinterpret_cast<const wchar16*>(name));
+}
+
+int PreselectedLanguage(const SetupState& state) {
+  return ::PreselectedLanguage(state.languages.names, UserLanguageName(LOCALE_SNATIVELANGNAME),
+                               UserLanguageName(LOCALE_SENGLANGUAGE));
 }
 
 INT_PTR CALLBACK LanguageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,14 +1,28 @@
 #include "uninstall/self_removal.h"
 
 #include "core/path.h"
+#include "engine/batches.h"
 
 namespace {
 
-// `before`, the path in quotes, `after`.
+bool IsAscii(const String& textW) {
+  for (int32_t i = 0; i < textW.LengthW(); ++i)
+    if (textW.AtW(i) >= 0x80) return false;
+  return true;
+}
+
+PathForm gShortForm = nullptr;
+
+// `before`, the path in quotes, `after`. A name beyond ASCII goes by its
+// short form when that is ASCII: some interpreters read the batch in their
+// OEM code page whatever "chcp" said, and the short form names the same
+// folder everywhere. Without short names the UTF-8 text stays.
 void AppendQuoted(String& text, const char16_t* before, const String& pathW, const char16_t* after) {
   text.AppendW(before);
   text.AppendW(u"\"");
-  text.Append(pathW);
+  String shortW;
+  if (gShortForm && !IsAscii(pathW)) shortW = gShortForm(pathW);
+  text.Append(!shortW.IsEmpty() && IsAscii(shortW) ? shortW : pathW);
   text.AppendW(u"\"");
   text.AppendW(after);
 }
@@ -24,7 +38,8 @@ bool EndsInSeparator(const String& s) { return s.LengthW() > 0 && s.AtW(s.Length
 const char16_t kSelfRemovalBatchName[] = u"delunins.bat";
 
 String SelfRemovalScript(const String& exeW, const String& installDirW, const String& subdirW,
-                         const String& batchW) {
+                         const String& batchW, PathForm shortForm) {
+  gShortForm = shortForm;
   String text;
   if (exeW.LengthW() > 0) {
     text.AppendW(u":Repeat\r\n");
@@ -48,7 +63,7 @@ String SelfRemovalScript(const String& exeW, const String& installDirW, const St
   AppendLine(text, u"rd ", installDirW);
   AppendLine(text, u"del ", batchW);
 
-  String script("@chcp 65001\r\n");
+  String script(kBatchCodePageLine);
   String utf8;
   FromWide(text.TextW(), text.LengthW(), utf8, kCodePageUtf8, true);
   script.Append(utf8);

@@ -13,12 +13,15 @@ struct SetupState;
 extern const char16_t kSelfRemovalBatchName[];
 
 // The batch's text in UTF-8 ("?" for what cannot be converted), after an
-// "@chcp 65001" line. `exeW` is the uninstaller to delete, waiting until it
-// can be; empty: none. `subdirW` is the uninstall subfolder's name within the
-// installation folder; it and each of its parents, deepest first, get an
+// "@chcp 65001>nul" line. `exeW` is the uninstaller to delete, waiting until
+// it can be; empty: none. `subdirW` is the uninstall subfolder's name within
+// the installation folder; it and each of its parents, deepest first, get an
 // "rd" line (at most 50), none when it is empty. All texts UTF-16.
+// `shortForm` (may be null) gives a path's short form, used for a path
+// beyond ASCII when that form is ASCII.
+typedef String (*PathForm)(const String& pathW);
 String SelfRemovalScript(const String& exeW, const String& installDirW, const String& subdirW,
-                         const String& batchW);
+                         const String& batchW, PathForm shortForm = nullptr);
 
 // The program of a command line: the text inside its first pair of quotes
 // when it begins with one, else up to the first blank (UTF-16).

@@ -10,6 +10,12 @@
 #include "engine/setup_state.h"
 #include "uninstall/uninstall_folders.h"
 
+namespace {
+
+String ShortForm(const String& pathW) { return ShortPathW(pathW.TextW()); }
+
+}  // namespace
+
 String RecordedUninstallerW(const String& keyName) {
   UninstallEntry entry;
   if (!ReadUninstallEntry(WidePath(keyName), entry)) return String();
@@ -25,7 +31,7 @@ void StartSelfRemoval(SetupState& state, const String& recordedUninstallerW) {
                       CanonicalPathW(JoinPathW(state.installDirWide.TextW(), subdirW.TextW()).TextW()));
   String topW, belowW;
   SelfRemovalFolders(state, topW, belowW);
-  const String script = SelfRemovalScript(uninstallerW, topW, belowW, batchW);
+  const String script = SelfRemovalScript(uninstallerW, topW, belowW, batchW, ShortForm);
   if (SaveFileW(batchW.TextW(), script.Data(), script.Length()) != kFileOk) return;
   // The interpreter starts in the current folder, and a folder that is some
   // process's current folder cannot be removed.

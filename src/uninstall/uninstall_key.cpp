@@ -6,6 +6,7 @@
 #include "core/path.h"
 #include "engine/install_log.h"
 #include "engine/setup_state.h"
+#include "engine/shared_files.h"
 #include "engine/variables.h"
 
 namespace {
@@ -28,8 +29,9 @@ class ValueList {
     v.kind = UninstallKeyValue::kText;
     v.textW = WidePath(text);
   }
-  void TextW(const char* name, const String& textW) {
+  void TextW(const char* name, const String& textW, bool deleteWhenEmpty = false) {
     UninstallKeyValue& v = Add(name);
+    if (textW.IsEmpty() && deleteWhenEmpty) return;
     v.kind = UninstallKeyValue::kText;
     v.textW = textW;
   }
@@ -75,7 +77,7 @@ String SharedFilesText(const Vector<String>& files) {
     out.Append(files[i]);
     out.AppendChar('"');
   }
-  return out;
+  return SharedFilesToWide(out);
 }
 
 // "\HKLM\key\value" (the leading backslash may be missing): the root, the key
@@ -136,12 +138,21 @@ void AddPackageValues(SetupState& st, Vector<UninstallKeyValue>& out) {
 }  // namespace
 
 String UninstallCommandW(const String& uninstallerPath, const String& keyName, bool quiet) {
-  String command("\"");
-  command.Append(uninstallerPath);
-  command.Append(quiet ? "\" /a /u:\"" : "\" /u:\"");
-  command.Append(keyName);
-  command.AppendChar('"');
-  return WidePath(command);
+  // Each path on its own: a `|` form only marks the start of a path.
+  String command = WidenAscii("\"");
+  command.Append(WidePath(uninstallerPath));
+  command.Append(WidenAscii(quiet ? "\" /a /u:\"" : "\" /u:\""));
+  command.Append(WidePath(keyName));
+  command.Append(WidenAscii("\""));
+  return command;
+}
+
+String CommandProgramW(const String& commandW) {
+  const bool quoted = commandW.AtW(0) == u'"';
+  const int32_t start = quoted ? 1 : 0;
+  int32_t end = commandW.FindW(quoted ? u"\"" : u" ", start);
+  if (end < 0) end = commandW.LengthW();
+  return String::FromW(commandW.TextW() + start, end - start);
 }
 
 String RealText(double value) {
@@ -178,12 +189,12 @@ Vector<UninstallKeyValue> UninstallKeyValuesOf(SetupState& st, const String& uni
   list.Text("ProductRegistry", st.ProductRegistry, true);
   list.Text("ProductStartMenu", st.ProductStartMenu, true);
   list.Text("SharedPath", st.SharedPath, true);
-  list.Text("ProductFonts", st.ProductFonts, true);
+  list.TextW("ProductFonts", FontListToWide(st.ProductFonts), true);
   list.Text("ProductFlags", Decimal(int64_t(st.ProductFlags)), false);
   list.Text("ProductFlags2", Decimal(st.ProductFlags2), false);
   list.Text("UninstallBatch1", st.UninstallBatch1, true);
   list.Text("UninstallBatch2", st.UninstallBatch2, true);
-  list.Text("SharedFiles", SharedFilesText(st.sharedFileList), true);
+  list.TextW("SharedFiles", SharedFilesText(st.sharedFileList), true);
   list.Text("UninstallSubdir", st.UninstallSubdir, true);
   if (st.ShortcutMode) {
     list.Number("ShortcutMode", st.ShortcutMode);

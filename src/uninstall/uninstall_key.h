@@ -43,3 +43,14 @@ String RealText(double value);
 // could not be opened or the read-back differs (then without a text).
 // Failed extra values go to the failure summary on their own.
 bool WriteUninstallKey(const String& keyName, const Vector<UninstallKeyValue>& values, String& errorText);
+
+class RegistryKey;
+// A text value of the uninstall key read through the UTF-16 interface: as an
+// 8-bit path (PathFromWide, `|` and UTF-8 where the ANSI code page cannot
+// hold it), or with `asPath` false the UTF-16 text itself. Empty when
+// missing.
+String ReadPathValue(const RegistryKey& key, const wchar_t* name, bool asPath = true);
+
+// The program a command line starts: the text between its first two double
+// quotes, or up to the first blank when it does not begin with one.
+String CommandProgramW(const String& commandW);

@@ -3,6 +3,8 @@
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/install_log.h"
+#include "engine/registry_layer.h"
+#include "engine/registry_value.h"
 #include "uninstall/uninstall_key.h"
 
 namespace {
@@ -51,6 +53,11 @@ void ApplyElsewhere(const UninstallKeyValue& v) {
   }
 }
 
+bool IsFile(const String& pathW) {
+  const DWORD attributes = GetFileAttributesW(AsWin(pathW));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 bool WriteUninstallKey(const String& keyName, const Vector<UninstallKeyValue>& values, String& errorText) {
@@ -76,15 +83,18 @@ bool WriteUninstallKey(const String& keyName, const Vector<UninstallKeyValue>& v
       }
     }
   }
-  // The uninstall command is read back: it is what makes the entry work.
-  bool same = false;
+  // The uninstall command is read back: it is what makes the entry work, so
+  // it must be what was meant and start a program that is there.
   const UninstallKeyValue& command = values[0];
-  wchar_t back[2048] = {};
-  DWORD type = 0, size = sizeof back - sizeof(wchar_t);
-  if (RegQueryValueExW(key, AsWin(command.nameW), nullptr, &type, reinterpret_cast<BYTE*>(back), &size) == ERROR_SUCCESS &&
-      type == REG_SZ) {
-    same = String::FromW(reinterpret_cast<const wchar16*>(back)).EqualsW(command.textW.TextW());
-  }
+  String backW;
+  const bool same = QueryRegistryText(key, AsWin(command.nameW), backW) && backW.EqualsW(command.textW.TextW()) &&
+                    IsFile(CommandProgramW(backW));
   RegCloseKey(key);
   return same;
+}
+
+String ReadPathValue(const RegistryKey& key, const wchar_t* name, bool asPath) {
+  String textW;
+  if (!key.IsOpen() || !QueryRegistryText(key.Handle(), name, textW)) return String();
+  return asPath ? PathFromWide(textW.TextW(), textW.LengthW()) : textW;
 }

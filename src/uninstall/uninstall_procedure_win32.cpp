@@ -29,6 +29,7 @@
 #include "engine/registry_layer.h"
 #include "engine/registry_value.h"
 #include "engine/setup_state.h"
+#include "engine/shared_files.h"
 #include "engine/system_integration.h"
 #include "platform/shell_folders.h"
 #include "platform/shell_notify.h"
@@ -224,10 +225,10 @@ int UninstallProduct(InstallerPages& pages, const String& name, String& notifica
   ReadBackground(st, key);
   st.DisplayVersion = key.ReadText("DisplayVersion");
   st.DisplayVersionWide = WideText(st.DisplayVersion);
-  st.UninstallSubdir = key.ReadText("UninstallSubdir");
+  st.UninstallSubdir = ReadPathValue(key, L"UninstallSubdir");
   st.uninstallDataDir = st.UninstallSubdir.IsEmpty() ? st.installDir : JoinPath(st.installDir.Text(), st.UninstallSubdir.Text());
   st.uninstallDataDirWide = WidePath(st.uninstallDataDir);
-  st.ProductFonts = key.ReadText("ProductFonts");
+  st.ProductFonts = FontListFromWide(ReadPathValue(key, L"ProductFonts", false));
   st.ShortcutMode = uint8_t(key.ReadNumber("ShortcutMode", 0));
   st.NotifyURL = key.ReadText("NotifyURL");
   st.stageMinimumTime = kUninstallStageTime;
@@ -265,7 +266,7 @@ int UninstallProduct(InstallerPages& pages, const String& name, String& notifica
     pages.CreateProgressWindow(st);
   }
 
-  st.SharedPath = key.ReadText("SharedPath");
+  st.SharedPath = ReadPathValue(key, L"SharedPath");
   st.SharedPathWide = WidePath(st.SharedPath);
   st.UninstallBatch1 = key.ReadText("UninstallBatch1");
   if (!st.UninstallBatch1.IsEmpty()) RunBatch(st, kBatchUninstall1);
@@ -291,7 +292,7 @@ int UninstallProduct(InstallerPages& pages, const String& name, String& notifica
   SetProgressMessage(st, kMsgUninstallFiles);
   SetProgressPosition(st, 5);
   if (!HasFlag(st.ProductFlags, kFlagKeepInstallLog)) DeleteFilePathW(InstallLogPathW(st).TextW());
-  const String sharedFiles = key.ReadText("SharedFiles");
+  const String sharedFiles = SharedFilesFromWide(ReadPathValue(key, L"SharedFiles", false));
   if (!sharedFiles.IsEmpty()) {
     ReleaseSharedFiles(st, sharedFiles);
     // Without the counts' key the value stays for the next attempt.
@@ -311,7 +312,7 @@ int UninstallProduct(InstallerPages& pages, const String& name, String& notifica
   WriteUninstallData(st);
   st.uninstallItems.SetCount(0);
 
-  const String startMenu = key.ReadText("ProductStartMenu");
+  const String startMenu = ReadPathValue(key, L"ProductStartMenu");
   if (!startMenu.IsEmpty()) RemoveStartMenuFolder(st, startMenu);
   WaitStage(st);
   SetProgressMessage(st, kMsgUninstallRegistry);

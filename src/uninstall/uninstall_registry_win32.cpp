@@ -1,7 +1,10 @@
 // What an uninstallation removes from the registry besides the associations:
 // the recorded values, the product's own key tree and the package's registry
 // lines.
+#include <windows.h>
+
 #include "common/product_key.h"
+#include "core/path.h"
 #include "engine/registry_layer.h"
 #include "engine/registry_value.h"
 #include "uninstall/uninstall_steps.h"
@@ -37,7 +40,13 @@ bool DeleteKeyAllProfiles(const String& path, bool onlyWhenEmpty, uint32_t acces
 
 void DeleteValue(RegistryRootId root, const char* key, const String& name, uint32_t access) {
   RegistryKey k;
-  if (k.Open(root, key, false, access)) k.DeleteValue(name.Text());
+  if (!k.Open(root, key, false, access)) return;
+  // A name beyond the ANSI code page is recorded in its `|` UTF-8 form.
+  if (name.At(0) == '|') {
+    RegDeleteValueW(static_cast<HKEY>(k.Handle()), reinterpret_cast<const wchar_t*>(WidePath(name).TextW()));
+  } else {
+    k.DeleteValue(name.Text());
+  }
 }
 
 }  // namespace

@@ -110,6 +110,11 @@ TEST(StringConvert, DecodeTextByItsMark) {
       {"\xE9t\xE9", 3, 1252, u"\u00e9t\u00e9"},
       {"\xC3\xA9", 2, 1252, u"\u00c3\u00a9"},
       {"\xC3\xA9", 2, 65001, u"\u00e9"},
+      // Marked but not UTF-8 (a Latin-1 letter, a cut sequence, an encoded
+      // surrogate): the whole text in the code page given.
+      {"\xEF\xBB\xBF" "Caf\xE9", 7, 1252, u"\u00ef\u00bb\u00bfCaf\u00e9"},
+      {"\xEF\xBB\xBF" "a\xE2\x82", 6, 1252, u"\u00ef\u00bb\u00bfa\u00e2\u201a"},
+      {"\xEF\xBB\xBF\xED\xA0\x80", 6, 1252, u"\u00ef\u00bb\u00bf\u00ed\u00a0\u20ac"},
   };
   for (const Case& c : cases) {
     String out;

@@ -71,12 +71,14 @@ TEST(StringConvertWin32, InvalidCodePageFailsAndEmptiesTheDestination) {
   EXPECT_FALSE(out.HasBuffer());
 }
 
-TEST(StringConvertWin32, InvalidUtf8IsReplacedBySystem) {
-  // The system path (no MB_ERR_INVALID_CHARS) replaces a bad sequence rather
-  // than failing; the host's own decoder refuses it.
-  String wide;
-  ASSERT_TRUE(ToWide("\xC3(", kToEnd, wide, 65001));
-  EXPECT_TRUE(wide.EqualsW(u"\uFFFD("));
+TEST(StringConvertWin32, InvalidUtf8FailsAsOnTheHost) {
+  // The system would put U+FFFD in; asked to refuse, it fails like the
+  // host's own decoder, and a marked text falls back to its code page.
+  String wide("previous");
+  EXPECT_FALSE(ToWide("\xC3(", kToEnd, wide, 65001));
+  EXPECT_FALSE(wide.HasBuffer());
+  ASSERT_TRUE(DecodeText("\xEF\xBB\xBF\xC3(", kToEnd, wide, 1252));
+  EXPECT_TRUE(wide.EqualsW(u"\u00ef\u00bb\u00bf\u00c3("));
 }
 
 }  // namespace

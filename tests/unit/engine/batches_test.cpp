@@ -32,9 +32,9 @@ TEST(BatchTexts, ScriptIsUtf8WithCrLf) {
   String preamble;
   preamble.AppendW(u"@echo off\r\nSET ProductName=T\u00fcl\r\n");
   EXPECT_EQ(S(BatchScriptText(preamble, String("echo a\necho b\n\recho c\r\n\r\necho d"))),
-            "@chcp 65001\r\n@echo off\r\nSET ProductName=T\xc3\xbcl\r\necho a\r\necho b\r\necho c\r\n\r\necho d\r\n");
+            "@chcp 65001>nul\r\n@echo off\r\nSET ProductName=T\xc3\xbcl\r\necho a\r\necho b\r\necho c\r\n\r\necho d\r\n");
   // The commands stay in their 8-bit form; a lone CR is left alone.
-  EXPECT_EQ(S(BatchScriptText(String(), T("echo \xe9\rx\r\n"))), "@chcp 65001\r\necho \xe9\rx\r\n");
+  EXPECT_EQ(S(BatchScriptText(String(), T("echo \xe9\rx\r\n"))), "@chcp 65001>nul\r\necho \xe9\rx\r\n");
 }
 
 TEST(BatchTexts, CapturedOutputBlock) {

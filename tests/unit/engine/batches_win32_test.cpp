@@ -84,14 +84,10 @@ TEST_F(BatchTest, OutputIsCapturedIntoTheLog) {
   EXPECT_NE(log.find("\r\nRunning Pre-Installation Batch...\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("hello from Batch Tool\r\n\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("before\r\n"), 0u) << log;
-  // The silent batch's block holds only the interpreter's one-line answer to
-  // the script's own chcp line, which a capture takes in like any output.
-  size_t upgrade = log.find("\r\nRunning Upgrade Batch...\r\n");
-  ASSERT_NE(upgrade, std::string::npos) << log;
-  std::string block = log.substr(upgrade + 28);
-  ASSERT_GE(block.size(), 4u) << log;
-  EXPECT_EQ(block.find("\r\n"), block.size() - 4) << log;
-  EXPECT_EQ(block.substr(block.size() - 4), "\r\n\r\n") << log;
+  // The silent batch logs nothing: not even the interpreter's answer to the
+  // script's own chcp line, which a capture would take in like any output.
+  EXPECT_EQ(log.find("Upgrade Batch"), std::string::npos) << log;
+  EXPECT_EQ(log.find("code page"), std::string::npos) << log;
   EXPECT_FALSE(Exists(InDir(u"ps_batch.log")));
   EXPECT_FALSE(Exists(InDir(u"SETUPBAT.BAT")));
 }

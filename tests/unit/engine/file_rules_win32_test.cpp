@@ -259,7 +259,8 @@ TEST_F(FileRulesOnDisk, VariablesAndAFolderOutsideTheCodePage) {
   EXPECT_EQ(Std(docs), Std(state_.uninstallItems[0].path));
   EXPECT_EQ(Std(a), Std(state_.uninstallItems[1].path));
   EXPECT_EQ(Std(b), Std(state_.uninstallItems[2].path));
-  EXPECT_EQ("a.txt >>> " + Std(a) + "\r\nb.txt >>> " + Std(b) + "\r\n", TakeLog());
+  // The log shows the UTF-8 names without the marker of their 8-bit form.
+  EXPECT_EQ("a.txt >>> " + Std(a).substr(1) + "\r\nb.txt >>> " + Std(b).substr(1) + "\r\n", TakeLog());
   EXPECT_TRUE(FailureSummary().IsEmpty()) << Std(FailureSummary());
 }
 

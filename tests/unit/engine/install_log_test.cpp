@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/package_format.h"
@@ -146,6 +147,22 @@ TEST(LogMessages, FailureSummaryAndOutcomeTexts) {
             "one\r\n\r\nFailed to save data in registry key \"K\": Denied\r\nthree\r\n");
   log.failureSummary.SetLength(0);
   EXPECT_EQ(Str(FailedCodeText(5, "Access is denied.")), "FAILED code 5: Access is denied.\r\n\r\n");
+}
+
+// Names the ANSI code page cannot hold read as UTF-8 letters without their
+// marker; a bar that marks nothing stays.
+TEST(LogMessages, NamesShowWithoutTheirUtf8Marker) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"|C:\\\xD0\x9F\\a.txt >>> |C:\\\xD0\x9F\\b.txt\r\n", "C:\\\xD0\x9F\\a.txt >>> C:\\\xD0\x9F\\b.txt\r\n"},
+      {"Registering control panel applet \"|Caf\xC3\xA9 Tool\"...", "Registering control panel applet \"Caf\xC3\xA9 Tool\"..."},
+      {"Deleted file: (|C:\\x)\r\n\t|D:\\y\n|E:\\z", "Deleted file: (C:\\x)\r\n\tD:\\y\nE:\\z"},
+      {"a | b, a|b, 'x|'", "a | b, a|b, 'x|'"},
+      {"C:\\Caf\xE9\r\n", "C:\\Caf\xE9\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Str(ReadableLogText(c.text, int32_t(strlen(c.text)))), c.shown) << c.text;
 }
 
 TEST(LogMessages, AppendsWhileClosedAreDropped) {

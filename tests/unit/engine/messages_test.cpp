@@ -136,3 +136,36 @@ TEST(FillMessage, FillsOnlyWhatFitsInOrder) {
   };
   for (const auto& c : cases) EXPECT_EQ(U(FillMessage(W(c.format), args, c.count)), c.filled) << U(W(c.format)).size();
 }
+
+TEST(LanguageTable, PreselectsTheLanguageOfTheLocale) {
+  Vector<String> names;
+  for (const char* n : {"Fran\xE7" "ais", "English (UK)", "Deutsch", "English", "Espa\xF1ol (Mexico)"}) names.Append(String(n));
+  const struct {
+    const char16_t* native;
+    const char16_t* english;
+    int32_t chosen;
+  } cases[] = {
+      {u"Deutsch", u"German", 2},                     // the package names it in its own language
+      {u"English", u"English", 1},                    // the first English one, though not exactly "English"
+      {u"fran\u00e7ais (France)", u"French", 0},      // a 1252 letter, another case, the country cut off
+      {u"espa\u00f1ol", u"Spanish", 4},
+      {u"\u0440\u0443\u0441\u0441\u043a\u0438\u0439", u"Russian", 1},  // none for Russian: English
+      {u"", u"", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PreselectedLanguage(names, W(c.native), W(c.english)), c.chosen) << U(W(c.english)).size();
+  Vector<String> noEnglish;
+  noEnglish.Append(String("Deutsch"));
+  noEnglish.Append(String("Italiano"));
+  Vector<String> byEnglishName;
+  byEnglishName.Append(String("Deutsch"));
+  byEnglishName.Append(String("Japanese"));
+  EXPECT_EQ(PreselectedLanguage(noEnglish, W(u"\u65e5\u672c\u8a9e"), W(u"Japanese")), 0);
+  EXPECT_EQ(PreselectedLanguage(byEnglishName, W(u"\u65e5\u672c\u8a9e"), W(u"Japanese")), 1);
+}
+
+TEST(LanguageTable, TextsAreWesternEuropeanOnEveryCodePage) {
+  SetupState st;
+  st.productNameWide = W(u"Tool");
+  ASSERT_EQ(Load(st, {"Deutsch"}, {{"Schlie\xDF" "en \x84\xC4nderungen\x93 <product> \x80"}}), 0);
+  EXPECT_EQ(U(MessageCopy(st, 0)), u"Schlie\u00dfen \u201e\u00c4nderungen\u201c Tool \u20ac");
+}

@@ -58,3 +58,40 @@ TEST(SharedFilesText, MarkerComesOffThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string U(const String& w) { return std::u16string(reinterpret_cast<const char16_t*>(w.TextW()), w.LengthW()); }
+
+}  // namespace
+
+// Each entry reaches the registry converted on its own, the type-library
+// marker as a character: a UTF-8 path keeps its letters and no marker byte
+// can join the closing quote on a double-byte code page. What an earlier
+// engine wrote (the whole 8-bit text read as ANSI, 1252 here, `|` UTF-8
+// paths included) reads as it was.
+TEST(SharedFilesText, RegistryFormsAreUtf16PieceByPiece) {
+  const struct {
+    String (*toWide)(const String&);
+    String (*fromWide)(const String&);
+    const char* list;
+    const char16_t* wide;
+  } cases[] = {
+      {SharedFilesToWide, SharedFilesFromWide,
+       "\"C:\\Sys\\a.dll \";\"|C:\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\\b.tlb\xA9\";\"C:\\Sys\\c.ocx^\"",
+       u"\"C:\\Sys\\a.dll \";\"C:\\\u041f\u0440\u043e\u0433\\b.tlb\u00a9\";\"C:\\Sys\\c.ocx^\""},
+      {FontListToWide, FontListFromWide,
+       "\"Caf\xC3\xA9 Sans (TrueType)\" \"cafe.ttf\" \"\xE6\x98\x8E\" \"|\xE6\x98\x8E.ttf\" ",
+       u"\"Caf\u00e9 Sans (TrueType)\" \"cafe.ttf\" \"\u660e\" \"\u660e.ttf\" "},
+  };
+  for (const auto& c : cases) {
+    const String list(c.list);
+    const String wide = c.toWide(list);
+    EXPECT_EQ(U(wide), c.wide);
+    EXPECT_EQ(S(c.fromWide(wide)), c.list);
+    String old;
+    ASSERT_TRUE(ToWide(list.Text(), list.Length(), old, kCodePageAnsi));
+    EXPECT_EQ(S(c.fromWide(old)), c.list);
+    EXPECT_EQ(S(c.fromWide(String())), "");
+  }
+}

@@ -17,7 +17,7 @@ std::string Script(const char16_t* installDir, const char16_t* subdir) {
 }
 
 const char kHead[] =
-    "@chcp 65001\r\n"
+    "@chcp 65001>nul\r\n"
     ":Repeat\r\n"
     "del \"C:\\Prog\\Tool\\Un\\Tool-uninstall.exe\"\r\n"
     "if exist \"C:\\Prog\\Tool\\Un\\Tool-uninstall.exe\" goto Repeat\r\n"
@@ -70,7 +70,7 @@ TEST(SelfRemovalScript, PathsOutsideAsciiAreUtf8) {
 TEST(SelfRemovalScript, WithoutAnUninstallerOfTheProductsItDeletesNoProgram) {
   String s = SelfRemovalScript(String(), W(u"C:\\Prog\\Tool"), W(u"Un"), W(u"C:\\Temp\\delunins.bat"));
   EXPECT_EQ(std::string(s.Text(), size_t(s.Length())),
-            "@chcp 65001\r\nCHOICE /T 3 /D Y\r\nrd \"C:\\Prog\\Tool\\Un\"\r\nrd \"C:\\Prog\\Tool\"\r\n" +
+            "@chcp 65001>nul\r\nCHOICE /T 3 /D Y\r\nrd \"C:\\Prog\\Tool\\Un\"\r\nrd \"C:\\Prog\\Tool\"\r\n" +
                 std::string(kTail));
 }
 
@@ -114,6 +114,25 @@ TEST(SelfRemoval, OnlyAFileDirectlyInTheDataFolderIsTheProducts) {
     const String own = OwnUninstallerW(W(c.recorded), W(c.dataDir));
     EXPECT_EQ(Narrow(own), c.own ? Narrow(W(c.recorded)) : "") << Narrow(W(c.recorded));
   }
+}
+
+// A stand-in for the system's short names: "M\u00fcller" has "MLLER~1";
+// everything else comes back as it is, beyond ASCII too, as from a system
+// with short names switched off.
+String ShortForm(const String& pathW) {
+  std::u16string p(reinterpret_cast<const char16_t*>(pathW.TextW()), size_t(pathW.LengthW()));
+  for (size_t at; (at = p.find(u"M\u00fcller")) != std::u16string::npos;) p.replace(at, 6, u"MLLER~1");
+  return String::FromW(reinterpret_cast<const wchar16*>(p.c_str()));
+}
+
+TEST(SelfRemovalScript, PathsOutsideAsciiGoByAnAsciiShortFormWhereThereIsOne) {
+  String s = SelfRemovalScript(W(u"C:\\M\u00fcller\\un.exe"), W(u"C:\\M\u00fcller"), W(u"\u65e5"), W(u"C:\\Temp\\d.bat"),
+                               ShortForm);
+  EXPECT_EQ(std::string(s.Text(), size_t(s.Length())),
+            "@chcp 65001>nul\r\n:Repeat\r\ndel \"C:\\MLLER~1\\un.exe\"\r\n"
+            "if exist \"C:\\MLLER~1\\un.exe\" goto Repeat\r\nCHOICE /T 3 /D Y\r\n"
+            "rd \"C:\\M\xc3\xbcller\\\xe6\x97\xa5\"\r\n"  // its short form is not ASCII: the UTF-8 one stays
+            "rd \"C:\\MLLER~1\"\r\ndel \"C:\\Temp\\d.bat\"\r\n");
 }
 
 }  // namespace

@@ -104,10 +104,9 @@ TEST_F(SelfRemovalTest, UninstallerAndEmptyFoldersGoAUserFileKeepsTheFolder) {
   struct Case {
     const wchar_t* folder;
     bool userFile;
-  } cases[] = {{L"Tool Folder", false}, {L"Tool Kept", true}};
-  // ASCII names: Wine's interpreter keeps reading a batch file in the OEM
-  // code page after "chcp 65001", so the UTF-8 spelling of other names is
-  // left to the text's own test.
+  } cases[] = {{L"Tool Folder", false}, {L"Tool Kept", true}, {L"Caf\u00e9 \u041f\u0440\u043e\u0433 \u65e5", false}};
+  // Wine's interpreter keeps reading a batch file in the OEM code page after
+  // "chcp 65001": the folder beyond ASCII is reached by its short name.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.userFile ? "with a user file" : "empty");
     const std::wstring install = root_ + L"\\" + c.folder;

@@ -158,3 +158,14 @@ TEST(UninstallKey, CopyrightColourTextsReadBack) {
   };
   for (const auto& c : cases) EXPECT_EQ(ColourOfText(c.text), c.colour) << c.text;
 }
+
+// A folder beyond the ANSI code page: the command is put together in UTF-16,
+// each path converted on its own, so no `|` ends up inside the quotes.
+TEST(UninstallKey, CommandForAFolderBeyondTheCodePage) {
+  const String exe("|C:\\\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\\Audit P11\\un.exe");
+  const String quiet = UninstallCommandW(exe, String("|Caf\xC3\xA9 \xE6\x97\xA5"), true);
+  EXPECT_TRUE(quiet.EqualsW(u"\"C:\\\u041f\u0440\u043e\u0433\\Audit P11\\un.exe\" /a /u:\"Caf\u00e9 \u65e5\"")) << Narrow(quiet);
+  EXPECT_TRUE(UninstallCommandW(String("C:\\T\\un.exe"), String("T"), false).EqualsW(u"\"C:\\T\\un.exe\" /u:\"T\""));
+  EXPECT_TRUE(CommandProgramW(quiet).EqualsW(u"C:\\\u041f\u0440\u043e\u0433\\Audit P11\\un.exe"));
+  EXPECT_TRUE(CommandProgramW(String::FromW(u"C:\\un.exe /u:x")).EqualsW(u"C:\\un.exe"));
+}
