@@ -14,6 +14,7 @@
 
 #include "build_error.h"
 #include "common/package_format.h"
+#include "common/package_names.h"
 #include "file_time.h"
 #include "glob.h"
 #include "messages.h"
@@ -504,12 +505,10 @@ std::string ComponentProblem(const std::string& c) {
   }
   std::string stem = c.substr(0, c.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  std::string up;
-  for (char ch : stem) up += char(std::toupper(uint8_t(ch)));
-  static const char* reserved[] = {"CON", "PRN", "AUX", "NUL"};
-  bool bad = std::find_if(std::begin(reserved), std::end(reserved), [&](const char* r) { return up == r; }) != std::end(reserved);
-  if (up.size() == 4 && (up.rfind("COM", 0) == 0 || up.rfind("LPT", 0) == 0) && up[3] >= '1' && up[3] <= '9') bad = true;
-  if (bad) return "is a device name that Windows reserves; choose another name, such as \"" + stem + "_" + c.substr(stem.size()) + "\"";
+  // The engine's own list of device names, so that psbuild refuses what it would.
+  const std::string utf8 = "|" + c;
+  if (CheckPackageName(utf8.data(), int32_t(utf8.size()), NameUse::kFile) == NameProblem::kDevice)
+    return "is a device name that Windows reserves; choose another name, such as \"" + stem + "_" + c.substr(stem.size()) + "\"";
   return "";
 }
 
@@ -617,6 +616,20 @@ bool KnownRegistryRoot(const std::string& key) {
   return false;
 }
 
+// The start-menu group is a folder below the Programs folder: the engine puts
+// the links there and the uninstaller removes it when it is empty. Without
+// one the engine makes it of the publisher and the product's name.
+void CheckStartMenuGroup(Table& t, const Settings& s) {
+  const bool given = !s.startMenu.empty();
+  const std::string group = given ? s.startMenu : s.publisher.empty() ? s.productName : s.publisher + "\\" + s.productName;
+  const NameProblem problem = CheckPackageName(group.data(), int32_t(group.size()), NameUse::kFolder);
+  if (problem == NameProblem::kNone) return;
+  const std::string what = given ? "\"" + group + "\" " : "the start-menu group made of publisher and name, \"" + group + "\", ";
+  t.Report(given ? "start_menu_group" : "name",
+           what + NameProblemText(problem) + "; write a folder below the Programs folder, such as \"Acme\\\\Tool\"" +
+               (given ? "" : ", as start_menu_group"));
+}
+
 void LoadProduct(Loader& l, Table& t) {
   Settings& s = l.project.settings;
   s.productName = t.Text("name");
@@ -632,6 +645,7 @@ void LoadProduct(Loader& l, Table& t) {
   static const NameTable sharedBases = {{"common-files", 0, ""}, {"common-appdata", 1, ""}};
   s.sharedBase = uint8_t(t.Enum("shared_base", sharedBases, 0, false));
   s.startMenu = t.Text("start_menu_group");
+  CheckStartMenuGroup(t, s);
   s.productRegistry = t.Text("registry_key");
   s.uninstallKeyName = t.Text("uninstall_key");
   s.uninstallSubdir = t.PathT("uninstall_subdir");
@@ -665,6 +679,7 @@ void LoadProduct(Loader& l, Table& t) {
   l.project.uninstallerDateGiven = given;
   s.stageMinimumTime = uint16_t(t.Int("stage_minimum_time", 0, 0, kMaxStageMinimumTime - 1));
   s.desktopFolderName = t.PathT("desktop_folder");
+  CheckRelativeName(t, "desktop_folder", PathTextToUtf8(s.desktopFolderName), "the desktop");
   s.desktopFolderIcon = t.FileBytes("desktop_folder_icon");
 
   for (const std::string& name : t.StringList("flags")) {
@@ -677,6 +692,10 @@ void LoadProduct(Loader& l, Table& t) {
     } else {
       t.Report("flags", "\"" + name + "\" is not a flag; psbuild names lists them" + NearestName(name, {&ProductFlagNames(), &ProductFlag2Names()}));
     }
+  }
+  if (HasFlag(s.productFlags, kFlagGrantSharedRights) && !HasFlag(s.productFlags, kFlagGrantInstallDirRights)) {
+    t.Warn("flags", "\"grant-shared-rights\" gives the shared folder the rights of \"grant-install-dir-rights\" and has "
+                    "no effect without it; add \"grant-install-dir-rights\" or remove \"grant-shared-rights\"");
   }
   for (const std::string& name : t.StringList("excluded_systems")) {
     int m = FindName(ExcludedSystemNames(), name);
@@ -869,6 +888,13 @@ void LoadRegistry(Loader& l, Table& top) {
       c.startMenu = t.Bool("start_menu", false);
       c.startup = t.Bool("startup", false);
       c.extraFolder = t.PathT("folder");
+      CheckRelativeName(t, "name", c.name, "the shortcut's folder");
+      const std::string folder = "|" + PathTextToUtf8(c.extraFolder);
+      const NameProblem problem = CheckPackageName(folder.data(), int32_t(folder.size()), NameUse::kPath);
+      if (problem != NameProblem::kNone) {
+        t.Fail("folder", "\"" + folder.substr(1) + "\" " + NameProblemText(problem) +
+                             "; write a folder such as \"%DesktopDir%\\\\Tools\"");
+      }
       static const NameTable states = {{"normal", 0, ""}, {"minimized", 1, ""}, {"maximized", 2, ""}};
       c.windowState = uint8_t(t.Enum("window", states, 0, false));
       c.keep = t.Bool("keep", false);
@@ -1159,6 +1185,7 @@ void LoadRegistry(Loader& l, Table& top) {
       const uint32_t k = proto.kind;
       bool shortcutKind = k == 0 || k == 5;
       if (!shortcutName.empty() && !shortcutKind) t.Fail("shortcut_name", "only ordinary and startup files have a shortcut name");
+      CheckRelativeName(t, "shortcut_name", shortcutName, "the shortcut's folder");
       if (!fontName.empty() && k != 4) t.Fail("font_name", "only fonts have a font name");
       if (!appletName.empty() && k != 12) t.Fail("applet_name", "only applets have an applet name");
       if (!version.empty() && !(k >= 6 && k <= 9)) t.Fail("version", "only system, com-server, type-library and versioned files carry a version");
@@ -1321,6 +1348,71 @@ void LoadRegistry(Loader& l, Table& top) {
 
 }  // namespace
 
+namespace {
+
+// The TOML library (3.3, and the releases after it so far) reaches code it
+// marks unreachable when a character beyond ASCII stands outside quotes and
+// comments (a bare key "a\u00FC") or right after a line-ending backslash in a
+// multi-line string: undefined behaviour, not an error message. Such a
+// document is not valid TOML anyway, so it is refused here, before the parse.
+// Returns what is wrong and sets `line`, or null.
+const char* TomlParserTrap(const std::string& text, long& line) {
+  enum { kPlain, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral } state = kPlain;
+  line = 1;
+  auto at = [&](size_t i, const char* s) { return text.compare(i, std::strlen(s), s) == 0; };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    switch (state) {
+      case kPlain:
+        if (uint8_t(c) >= 0x80)
+          return "a character beyond ASCII stands outside quotes; put the key or text in double quotes, such as \"a\u00FC\" = 1";
+        if (c == '#') state = kComment;
+        if (c == '"') state = at(i, "\"\"\"") ? (i += 2, kMultiBasic) : kBasic;
+        if (c == '\'') state = at(i, "'''") ? (i += 2, kMultiLiteral) : kLiteral;
+        break;
+      case kComment:
+        if (c == '\n') state = kPlain;
+        break;
+      case kBasic:
+        if (c == '\\') ++i;  // an escaped character, also a quote
+        else if (c == '"' || c == '\n') state = kPlain;
+        break;
+      case kLiteral:
+        if (c == '\'' || c == '\n') state = kPlain;
+        break;
+      case kMultiBasic:
+        if (c == '\\') {
+          size_t j = i + 1;
+          while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+          if (j < text.size() && (text[j] == '\n' || text[j] == '\r')) {
+            // A line-ending backslash: the whitespace that follows is dropped.
+            while (j < text.size() && std::strchr(" \t\r\n", text[j])) line += text[j++] == '\n';
+            if (j < text.size() && uint8_t(text[j]) >= 0x80)
+              return "a character beyond ASCII follows a line-ending backslash in a multi-line string; start its line "
+                     "with an ASCII character or leave the backslash out";
+            i = j - 1;
+          } else {
+            ++i;
+          }
+        } else if (at(i, "\"\"\"")) {
+          i += 2;
+          state = kPlain;
+        }
+        break;
+      case kMultiLiteral:
+        if (at(i, "'''")) {
+          i += 2;
+          state = kPlain;
+        }
+        break;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Project LoadProjectText(const std::string& text, const fs::path& file, const fs::path& dir, const LoadOptions& options) {
   Loader l;
   l.file = file.u8string();
@@ -1328,6 +1420,8 @@ Project LoadProjectText(const std::string& text, const fs::path& file, const fs:
   l.options = options;
   l.project.file = file;
   l.project.dir = dir;
+  long badLine = 0;
+  if (const char* problem = TomlParserTrap(text, badLine)) throw FieldError(l.file, badLine, "", problem);
   toml::table root;
   try {
     root = toml::parse(text, l.file);

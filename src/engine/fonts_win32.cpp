@@ -6,6 +6,7 @@
 #include "common/package_format.h"
 #include "core/path.h"
 #include "engine/file_rules.h"
+#include "engine/font_list.h"
 #include "engine/message_box.h"
 #include "engine/messages.h"
 #include "engine/registry_layer.h"
@@ -26,17 +27,6 @@ HKEY OpenFontsTable(bool create) {
                                          nullptr)
                        : RegOpenKeyExW(HKEY_LOCAL_MACHINE, name, 0, kRegistryAccess, &key);
   return result == ERROR_SUCCESS ? key : nullptr;
-}
-
-// The next text between double quotes from `at` on; false when none is
-// left (an unclosed quote ends the list).
-bool NextQuoted(const String& text, int32_t& at, String& quoted) {
-  int32_t open = text.Find("\"", at);
-  int32_t close = open < 0 ? -1 : text.Find("\"", open + 1);
-  if (close < 0) return false;
-  quoted.Assign(text.Data() + open + 1, close - open - 1);
-  at = close + 1;
-  return true;
 }
 
 }  // namespace
@@ -63,7 +53,7 @@ int RemoveFonts(SetupState& state, const String& productFonts) {
   int removed = 0;
   int32_t at = 0;
   String name, file;
-  while (NextQuoted(productFonts, at, name) && NextQuoted(productFonts, at, file)) {
+  while (NextFontEntry(productFonts, at, name, file)) {
     String nameW = WideText(name, kCodePageUtf8);
     if (ask && !AskYesNo(state, MessageWith(state, kMsgFontQuestion, MessageArg::Text(nameW)),
                          MessageCopy(state, kMsgFontCaption)))

@@ -2,8 +2,14 @@
 
 #include "common/checksum.h"
 #include "common/package_format.h"
+#include "common/package_names.h"
 
 namespace {
+
+// A name the engine joins to one of the user's folders.
+bool Safe(const String& name, NameUse use) {
+  return CheckPackageName(name.Text(), name.Length(), use) == NameProblem::kNone;
+}
 
 int ReadTextList(PackageReader& r, Vector<String>& list, int32_t maximum, int code) {
   int32_t count = r.I32();
@@ -64,6 +70,10 @@ int ReadShortcuts(PackageReader& r, Vector<ShortcutRecord>& list) {
     s.windowState = r.Byte();
     s.keep = r.Bool();
     s.expandTarget = true;
+    // An empty name is made from the target's file name.
+    if (!s.name.IsEmpty() && CheckPackageNameW(s.name.TextW(), s.name.LengthW(), NameUse::kFile) != NameProblem::kNone)
+      return kCorruptUnsafeName;
+    if (!Safe(s.extraFolder, NameUse::kPath)) return kCorruptUnsafeName;
   }
   return 0;
 }
@@ -125,6 +135,7 @@ int SettingsReader::ReadRest(PackageSettings& s, uint32_t settingsWord) {
   s.sharedBase = r.Byte();
   s.SharedPath = r.Text();
   s.ProductStartMenu = r.Text();
+  if (!Safe(s.ProductStartMenu, NameUse::kFolder)) return kCorruptUnsafeName;
   s.DisplayVersion = r.Text();
   s.defaultInstallDir = r.Text();
   s.ProductRegistry = r.Text();
@@ -165,6 +176,7 @@ int SettingsReader::ReadRest(PackageSettings& s, uint32_t settingsWord) {
     s.masterProductName = r.Text();
   }
   s.desktopFolderName = r.Text();
+  if (!Safe(s.desktopFolderName, NameUse::kFolder)) return kCorruptUnsafeName;
   s.desktopFolderIcon = r.Blob();
   s.preInstallBatch = r.Text();
   s.postInstallBatch = r.Text();

@@ -66,6 +66,7 @@ struct Settings {
   bool archiveAtEnd = false;
   int32_t pages[9] = {1000, 0, 1, 2, 0, 1, 2, 0, 1};
   int deletions = 1, associations = 1, shortcuts = 1, uninstallValues = 1, programs = 1;
+  std::string shortcutName = "T\xC3\xBCl", extraFolder = "extra", desktopFolder = "Acme Tools";
   int32_t associationCount = -1, shortcutCount = -1, uninstallValueCount = -1;
   std::vector<std::string> languages = {"English"};
   std::vector<std::vector<std::string>> messages = {{"Product <product>"}, {"Greeting"}};
@@ -91,7 +92,7 @@ inline Bytes SettingsBlock(const Settings& s) {
   w.U8(s.copyrightPos);
   if (s.copyrightPos) w.U32(0x00FF00).F64(9.5).Text("(c) Acme").Text("Tahoma");
   if (s.productFlags & FlagMask(kFlagMasterProduct)) w.Text(s.masterKey).Text(s.masterName);
-  w.Text("Acme Tools").Blob("ICO1");
+  w.Text(s.desktopFolder).Blob("ICO1");
   for (const char* batch : {"pre", "post", "exit", "un1", "un2", "upgrade", "reinstall"}) w.Text(batch);
   w.Raw(Bytes(20, 0xEE)).U32(0x24).U8(s.archiveAtEnd).U8(2);
   for (const char* t : {"readme.txt", "tool.exe", "notes.txt", "http://n/new", "http://n/up", "http://n/down",
@@ -108,8 +109,8 @@ inline Bytes SettingsBlock(const Settings& s) {
   }
   w.I32(s.shortcutCount >= 0 ? s.shortcutCount : s.shortcuts);
   for (int i = 0; i < s.shortcuts; ++i) {
-    w.Text("%InstallDir%\\tool.exe").Text("T\xC3\xBCl").Text("tool.ico").Text("/x").Text("%InstallDir%");
-    w.U8(1).U8(0).U8(1).Text("extra").U8(2).U8(1);
+    w.Text("%InstallDir%\\tool.exe").Text(s.shortcutName).Text("tool.ico").Text("/x").Text("%InstallDir%");
+    w.U8(1).U8(0).U8(1).Text(s.extraFolder).U8(2).U8(1);
   }
   w.Text("tool.exe").Text("Tool on <product>");
   w.I32(s.uninstallValueCount >= 0 ? s.uninstallValueCount : s.uninstallValues);
