@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <tuple>
@@ -1350,63 +1351,109 @@ void LoadRegistry(Loader& l, Table& top) {
 
 namespace {
 
-// The TOML library (3.3, and the releases after it so far) reaches code it
-// marks unreachable when a character beyond ASCII stands outside quotes and
-// comments (a bare key "a\u00FC") or right after a line-ending backslash in a
-// multi-line string: undefined behaviour, not an error message. Such a
-// document is not valid TOML anyway, so it is refused here, before the parse.
-// Returns what is wrong and sets `line`, or null.
-const char* TomlParserTrap(const std::string& text, long& line) {
+// The TOML library (3.3, and no release since mends it) asks whether a
+// character is whitespace with a table that reaches code it marks
+// unreachable for most characters beyond ASCII (U+00A1 to U+0499, U+FB26 to
+// U+FEFE): undefined behaviour, met where such a character stands outside
+// quotes ("a\u00FC = 1"), after a line-ending backslash, or wherever the
+// parser looks on after a mistake. So the library is given ASCII only: the
+// same document with every such character of a string written as its \u
+// escape (a literal string becomes the basic string of the same text), and
+// of a comment as "?". Lines stay where they were. Returns what is wrong
+// (a character beyond ASCII outside quotes, or no UTF-8), with `line`, or
+// null.
+const char* AsciiToml(const std::string& text, std::string& out, long& line) {
   enum { kPlain, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral } state = kPlain;
   line = 1;
+  out.clear();
   auto at = [&](size_t i, const char* s) { return text.compare(i, std::strlen(s), s) == 0; };
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = at(0, "\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark
+  for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\n') ++line;
+    if (uint8_t(c) >= 0x80) {
+      if (state == kPlain)
+        return "a character beyond ASCII stands outside quotes; put the key or text in double quotes, such as "
+               "\"a\u00FC\" = 1";
+      // One UTF-8 sequence: its length from the lead byte, its value checked.
+      const uint8_t lead = uint8_t(c);
+      const size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+      uint32_t cp = n == 4 ? lead & 7u : n == 3 ? lead & 15u : lead & 31u;
+      bool valid = n > 0 && lead < 0xF5 && i + n <= text.size();
+      for (size_t k = 1; valid && k < n; ++k) {
+        valid = (uint8_t(text[i + k]) & 0xC0) == 0x80;
+        cp = (cp << 6) | (uint8_t(text[i + k]) & 63u);
+      }
+      const uint32_t least = n == 4 ? 0x10000 : n == 3 ? 0x800 : 0x80;
+      if (!valid || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return "is not UTF-8 (it looks like a legacy encoding such as Latin-1 or code page 1252); save the file as "
+               "UTF-8";
+      char escape[16];
+      std::snprintf(escape, sizeof escape, cp > 0xFFFF ? "\\U%08X" : "\\u%04X", unsigned(cp));
+      out += state == kComment ? "?" : escape;
+      i += n - 1;
+      continue;
+    }
     switch (state) {
       case kPlain:
-        if (uint8_t(c) >= 0x80)
-          return "a character beyond ASCII stands outside quotes; put the key or text in double quotes, such as \"a\u00FC\" = 1";
-        if (c == '#') state = kComment;
-        if (c == '"') state = at(i, "\"\"\"") ? (i += 2, kMultiBasic) : kBasic;
-        if (c == '\'') state = at(i, "'''") ? (i += 2, kMultiLiteral) : kLiteral;
+        if (c == '#') {
+          state = kComment;
+        } else if (at(i, "\"\"\"")) {
+          out += "\"\"";
+          i += 2;
+          state = kMultiBasic;
+        } else if (c == '"') {
+          state = kBasic;
+        } else if (at(i, "'''")) {
+          out += "\"\"\"";
+          i += 2;
+          state = kMultiLiteral;
+          continue;
+        } else if (c == '\'') {
+          out += '"';
+          state = kLiteral;
+          continue;
+        }
         break;
       case kComment:
         if (c == '\n') state = kPlain;
         break;
       case kBasic:
-        if (c == '\\') ++i;  // an escaped character, also a quote
-        else if (c == '"' || c == '\n') state = kPlain;
-        break;
-      case kLiteral:
-        if (c == '\'' || c == '\n') state = kPlain;
-        break;
       case kMultiBasic:
-        if (c == '\\') {
-          size_t j = i + 1;
-          while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-          if (j < text.size() && (text[j] == '\n' || text[j] == '\r')) {
-            // A line-ending backslash: the whitespace that follows is dropped.
-            while (j < text.size() && std::strchr(" \t\r\n", text[j])) line += text[j++] == '\n';
-            if (j < text.size() && uint8_t(text[j]) >= 0x80)
-              return "a character beyond ASCII follows a line-ending backslash in a multi-line string; start its line "
-                     "with an ASCII character or leave the backslash out";
-            i = j - 1;
-          } else {
-            ++i;
-          }
-        } else if (at(i, "\"\"\"")) {
+        if (c == '\\' && i + 1 < text.size()) {
+          if (uint8_t(text[i + 1]) >= 0x80)
+            return "a backslash stands before a character beyond ASCII, which is no escape; write \\\\ for a backslash";
+          out += c;
+          out += text[++i];
+          if (text[i] == '\n') ++line;
+          continue;
+        }
+        if (state == kBasic && (c == '"' || c == '\n')) state = kPlain;
+        if (state == kMultiBasic && at(i, "\"\"\"")) {
+          out += "\"\"";
           i += 2;
           state = kPlain;
         }
+        break;
+      case kLiteral:
+        if (c == '\'' || c == '\n') {
+          out += c == '\'' ? '"' : c;
+          state = kPlain;
+          continue;
+        }
+        if (c == '\\' || c == '"') out += '\\';
         break;
       case kMultiLiteral:
         if (at(i, "'''")) {
+          out += "\"\"\"";
           i += 2;
           state = kPlain;
+          continue;
         }
+        if (c == '\\' || c == '"') out += '\\';
         break;
     }
+    out += c;
   }
   return nullptr;
 }
@@ -1421,10 +1468,11 @@ Project LoadProjectText(const std::string& text, const fs::path& file, const fs:
   l.project.file = file;
   l.project.dir = dir;
   long badLine = 0;
-  if (const char* problem = TomlParserTrap(text, badLine)) throw FieldError(l.file, badLine, "", problem);
+  std::string ascii;
+  if (const char* problem = AsciiToml(text, ascii, badLine)) throw FieldError(l.file, badLine, "", problem);
   toml::table root;
   try {
-    root = toml::parse(text, l.file);
+    root = toml::parse(ascii, l.file);
   } catch (const toml::parse_error& e) {
     throw FieldError(l.file, long(e.source().begin.line), "", std::string(e.description()));
   }

@@ -71,10 +71,10 @@ TEST(ProjectFile, MistakesAreSentencesWithLineAndField) {
       {"[product]\nname = \"T\"\n[build]\nblowfish_key = \"00\"\nblowfish = true\n", "build.blowfish_key: the key is 16 hexadecimal digits"},
       {"[product]\nname = \"T\"\nuninstaller_icon = \"a.txt\"\n", "an uninstaller icon needs the flag \"uninstaller\""},
       {"[product\nname = \"T\"\n", "p.toml:1: "},
-      // Documents on which the TOML library reaches code it marks unreachable.
+      // Not TOML, and a document on which the TOML library would reach code
+      // it marks unreachable.
       {"[product]\nname = \"T\"\na\u00FC = 1\n", "p.toml:3: a character beyond ASCII stands outside quotes"},
-      {"[product]\nname = \"T\"\nx = \"\"\"\\\n  \u00A7\"\"\"\n",
-       "p.toml:4: a character beyond ASCII follows a line-ending backslash"},
+      {"[product]\nname = \"T\xFCl\"\n", "p.toml:2: is not UTF-8"},
       {Many("shortcut", "target = \"x\"", 1001), "shortcut: 1001 shortcuts are more than the 1000"},
       {Many("association", "extension = \"x\"", 1001), "association: 1001 associations are more than the 1000"},
       {Many("uninstall_value", "name = \"x\"", 1001), "uninstall_value: 1001 entries are more than the 1000"},
@@ -333,6 +333,20 @@ TEST(ProjectFile, WarningsForSettingsWithoutEffect) {
        {"p.toml:7: warning: build.level: has no effect with compression = false; remove it or switch compression on"}},
   };
   for (const Case& c : cases) EXPECT_EQ(WarningsOf(d, c.text), c.expected) << c.text;
+}
+
+// Characters beyond ASCII reach the TOML library as escapes: the same texts
+// in every kind of string, in the same lines, after a mistake too.
+TEST(ProjectFile, TextsBeyondAsciiReadTheSameInEveryKindOfString) {
+  ScratchDir d;
+  const std::string expected = Load(d, "[product]\nname = \"T\u00F6\u00F6l \u00A7\"\n").settings.productName;
+  for (const char* text : {"[product]\nname = 'T\u00F6\u00F6l \u00A7'\n",
+                           "[product] # f\u00FCr \uFB30\nname = \"\"\"T\u00F6\u00F6l \\\n  \u00A7\"\"\"\n",
+                           "[product]\nname = \'\'\'T\u00F6\u00F6l \u00A7\'\'\'\n",
+                           "\xEF\xBB\xBF[product]\nname = \"T\u00F6\u00F6l \u00A7\"\n"}) {
+    EXPECT_EQ(Load(d, text).settings.productName, expected) << text;
+  }
+  EXPECT_NE(ErrorOf(d, "[product]\nname =+\"T\u00FC\"\n").find("p.toml:2: "), std::string::npos);
 }
 
 TEST(ProjectFile, IncompleteTranslationListsTheMissingMessages) {
