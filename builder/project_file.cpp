@@ -493,6 +493,22 @@ bool HasDotDot(const std::string& path) {
   return false;
 }
 
+// What the engine's name check finds wrong, as a short phrase.
+const char* NameProblemText(NameProblem problem) {
+  switch (problem) {
+    case NameProblem::kNone: break;
+    case NameProblem::kLeavesFolder: return "leaves its folder with \"..\"";
+    case NameProblem::kRooted: return "holds a drive or a network path where a name inside the folder belongs";
+    case NameProblem::kDevice: return "names a device that Windows reserves (such as NUL, COM1 or AUX)";
+    case NameProblem::kStream: return "holds a colon, which names a stream of a file or a drive";
+    case NameProblem::kForbiddenChar:
+      return "holds a character that Windows forbids in names (< > \" | ? * or a control character)";
+    case NameProblem::kTrailingDotOrSpace: return "ends in a dot or a space, which Windows drops";
+    case NameProblem::kNoFileName: return "names no file";
+  }
+  return "is a name the engine accepts";
+}
+
 // What Windows refuses or changes in one part of a file name.
 std::string ComponentProblem(const std::string& c) {
   for (char ch : c) {

@@ -3,7 +3,7 @@
 // or folder there, never a device, a stream or a name Windows changes. The
 // engine refuses such a package; psbuild refuses such a project and shows
 // the same verdict in `verify`. Portable, over 8-bit text (the system code
-// page, or `|` and UTF-8) and over UTF-16.
+// page, or `|` and UTF-8).
 #pragma once
 #include <cstdint>
 
@@ -29,7 +29,3 @@ enum class NameProblem {
 // Separators are `\` and `/` (Windows takes both); empty parts and "." stay
 // in the folder. A leading `|` is the UTF-8 mark of the 8-bit form.
 NameProblem CheckPackageName(const char* name, int32_t length, NameUse use);
-NameProblem CheckPackageNameW(const char16_t* name, int32_t length, NameUse use);
-
-// What is wrong, as a short phrase ("leaves its folder with \"..\"").
-const char* NameProblemText(NameProblem problem);

@@ -59,7 +59,8 @@ int ReadShortcuts(PackageReader& r, Vector<ShortcutRecord>& list) {
   for (int32_t i = 0; i < count; ++i) {
     ShortcutRecord& s = list.AppendNew();
     s.target = r.Text();
-    s.name = WideText(r.Text(), kCodePageUtf8);
+    const String name = r.Text();  // UTF-8
+    s.name = WideText(name, kCodePageUtf8);
     s.icon = r.Text();
     s.arguments = r.Text();
     s.workingDir = r.Text();
@@ -71,8 +72,7 @@ int ReadShortcuts(PackageReader& r, Vector<ShortcutRecord>& list) {
     s.keep = r.Bool();
     s.expandTarget = true;
     // An empty name is made from the target's file name.
-    if (!s.name.IsEmpty() && CheckPackageNameW(s.name.TextW(), s.name.LengthW(), NameUse::kFile) != NameProblem::kNone)
-      return kCorruptUnsafeName;
+    if (!name.IsEmpty() && !Safe(name, NameUse::kFile)) return kCorruptUnsafeName;
     if (!Safe(s.extraFolder, NameUse::kPath)) return kCorruptUnsafeName;
   }
   return 0;

@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (NameUse use : {NameUse::kFile, NameUse::kFolder, NameUse::kPath}) {
     CheckPackageName(text.Text(), text.Length(), use);
-    CheckPackageNameW(reinterpret_cast<const char16_t*>(text.Data()), text.Length() / 2, use);
   }
   return 0;
 }

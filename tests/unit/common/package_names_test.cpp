@@ -10,10 +10,6 @@ NameProblem Check(const std::string& name, NameUse use) {
   return CheckPackageName(name.data(), int32_t(name.size()), use);
 }
 
-NameProblem CheckW(const std::u16string& name, NameUse use) {
-  return CheckPackageNameW(name.data(), int32_t(name.size()), use);
-}
-
 }  // namespace
 
 TEST(PackageNames, Table) {
@@ -45,6 +41,11 @@ TEST(PackageNames, Table) {
       {"CONOUT$", file, P::kDevice},
       {"com\xB9.txt", file, P::kDevice},         // superscript one, code page 1252
       {"|com\xC2\xB9.txt", file, P::kDevice},    // the same in UTF-8
+      {"|LPT\xC2\xB2", file, P::kDevice},
+      {"|COM\xC3\x82\xC2\xB9", file, P::kNone},  // "COM" and two letters
+      {"COM\xC2\xB9", file, P::kDevice},  // UTF-8 without its mark: the shortcut names of a package
+      {"|sub\\caf\xC3\xA9.txt", file, P::kNone},
+      {"|Tool\xE2\x84\xA2.", file, P::kTrailingDotOrSpace},
       {"name:stream", file, P::kStream},
       {"x.txt::$DATA", file, P::kStream},
       {"a*.txt", file, P::kForbiddenChar},
@@ -78,13 +79,4 @@ TEST(PackageNames, Table) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Check(c.name, c.use), c.problem);
   }
-}
-
-TEST(PackageNames, WideNamesFollowTheSameRules) {
-  EXPECT_EQ(CheckW(u"sub\\caf\u00E9.txt", NameUse::kFile), NameProblem::kNone);
-  EXPECT_EQ(CheckW(u"..\\evil", NameUse::kFile), NameProblem::kLeavesFolder);
-  EXPECT_EQ(CheckW(u"LPT\u00B2", NameUse::kFile), NameProblem::kDevice);
-  // In UTF-16 the byte 0xC2 is a letter, not the lead of a superscript.
-  EXPECT_EQ(CheckW(u"COM\u00C2\u00B9", NameUse::kFile), NameProblem::kNone);
-  EXPECT_EQ(CheckW(u"Tool\u2122.", NameUse::kFile), NameProblem::kTrailingDotOrSpace);
 }
