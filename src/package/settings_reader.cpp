@@ -147,6 +147,7 @@ int SettingsReader::ReadRest(PackageSettings& s, uint32_t settingsWord) {
   if (int code = ReadTextList(r, s.readmeTexts, kMaxReadmeTexts, kCorruptReadmeCount)) return code;
   s.UninstallSubdir = r.Text();
   s.uninstallerName = r.Text();
+  if (!Safe(s.UninstallSubdir, NameUse::kFolder) || !Safe(s.uninstallerName, NameUse::kFile)) return kCorruptUnsafeName;
   s.uninstallKeyName = r.Text();
   s.installLocationValue = r.Text();
   s.headerTitle = r.Text();

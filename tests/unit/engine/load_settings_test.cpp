@@ -213,6 +213,8 @@ TEST(LoadSettings, EveryBrokenRuleHasItsCode) {
       {kCorruptUnsafeName, [](Settings& s) { s.shortcutName = "Tool:x"; }},
       {kCorruptUnsafeName, [](Settings& s) { s.extraFolder = "%DesktopDir%\\nul"; }},
       {kCorruptUnsafeName, [](Settings& s) { s.desktopFolder = "..\\..\\Documents"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.uninstallSubdir = "..\\..\\Windows"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.uninstallerName = "..\\evil.exe"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -67,6 +67,7 @@ struct Settings {
   int32_t pages[9] = {1000, 0, 1, 2, 0, 1, 2, 0, 1};
   int deletions = 1, associations = 1, shortcuts = 1, uninstallValues = 1, programs = 1;
   std::string shortcutName = "T\xC3\xBCl", extraFolder = "extra", desktopFolder = "Acme Tools";
+  std::string uninstallSubdir = "Uninstall", uninstallerName = "uninst.exe";
   int32_t associationCount = -1, shortcutCount = -1, uninstallValueCount = -1;
   std::vector<std::string> languages = {"English"};
   std::vector<std::vector<std::string>> messages = {{"Product <product>"}, {"Greeting"}};
@@ -85,7 +86,7 @@ inline Bytes SettingsBlock(const Settings& s) {
   for (auto& t : s.licenses) w.Blob(t);
   w.I32(s.readmeCount >= 0 ? int32_t(s.readmeCount) : int32_t(s.readmes.size()));
   for (auto& t : s.readmes) w.Blob(t);
-  w.Text("Uninstall").Text("uninst.exe").Text(s.uninstallKey).Text("HKLM\\Software\\Acme\\Tool\\Dir");
+  w.Text(s.uninstallSubdir).Text(s.uninstallerName).Text(s.uninstallKey).Text("HKLM\\Software\\Acme\\Tool\\Dir");
   w.Text(s.headerTitle).U8(1).U32(0xFFFFFF).U8(1).U8(2).Text("Arial").U32(s.top).U32(s.bottom);
   w.I32(int32_t(s.bitmap.size()));
   if (!s.bitmap.empty()) w.Raw(Bytes(s.bitmap.begin(), s.bitmap.end())).I32(7);
