@@ -54,6 +54,9 @@ const char* CorruptCodeMeaning(int code) {
     case kCorruptFirewallEntry: return "a firewall line does not have exactly four fields";
     case kCorruptFileChecksum: return "a file's data does not match its checksum, or its record ends inside the data";
     case kCorruptFileKind: return "a file record has a kind that the engine has no rule for";
+    case kCorruptUnsafeName:
+      return "a file's name or destination, a shortcut's name or the start-menu group leaves its folder (\"..\"), "
+             "names a device (NUL, COM1 ...) or a stream (\"name:stream\"), or ends in a dot or a space";
   }
   return "a code that this psbuild does not know";
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/code_pages.h"
+#include "common/package_names.h"
 #include "common/package_format.h"
 #include "core/string.h"
 #include "corrupt_codes.h"
@@ -11,6 +12,7 @@
 #include "package/engine_image.h"
 #include "package/package_header.h"
 #include "package/package_settings.h"
+#include "package/record_names.h"
 #include "package/settings_reader.h"
 
 namespace {
@@ -198,6 +200,8 @@ class Collector : public ExtractionSink {
   int HandleFile(const FileRecord& r) override {
     // The kinds with a rule in the engine are the kinds psbuild names.
     if (NameOf(FileKindNames(), int(r.kind)).empty()) return kCorruptFileKind;
+    // And then, as they do, the names that must stay in their folders.
+    if (int code = RecordNameCode(r)) return code;
     ReadFile f;
     FileEntry& e = f.entry;
     e.name = Std(r.name), e.kind = r.kind, e.flags = r.flags, e.attributes = r.attributes, e.date = Date(r.date);
@@ -270,6 +274,16 @@ InstallerContents ReadInstaller(const Bytes& file, bool keepData) {
   // section (the file holds them all, so they are never unreadable).
   String before(reinterpret_cast<const char*>(file.data()), int32_t(section.rawPosition));
   if ((code = VerifyEngineImage(section, header, settings.ProductFlags, before))) return Corrupt(c, code);
+
+  // The start-menu group the package leaves to the engine: its publisher and
+  // product name, held to the rule of the group the package names.
+  if (settings.ProductStartMenu.IsEmpty()) {
+    String group = settings.Publisher;
+    if (!group.IsEmpty()) group.AppendChar('\\');
+    group.Append(settings.packageProductName);
+    if (CheckPackageName(group.Text(), group.Length(), NameUse::kFolder) != NameProblem::kNone)
+      return Corrupt(c, kCorruptUnsafeName);
+  }
 
   // Then the archive: in the section, or from the file's end.
   const uint8_t* archive = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <tuple>
@@ -14,6 +15,7 @@
 
 #include "build_error.h"
 #include "common/package_format.h"
+#include "common/package_names.h"
 #include "common/product_key.h"
 #include "file_time.h"
 #include "glob.h"
@@ -492,6 +494,22 @@ bool HasDotDot(const std::string& path) {
   return false;
 }
 
+// What the engine's name check finds wrong, as a short phrase.
+const char* NameProblemText(NameProblem problem) {
+  switch (problem) {
+    case NameProblem::kNone: break;
+    case NameProblem::kLeavesFolder: return "leaves its folder with \"..\"";
+    case NameProblem::kRooted: return "holds a drive or a network path where a name inside the folder belongs";
+    case NameProblem::kDevice: return "names a device that Windows reserves (such as NUL, COM1 or AUX)";
+    case NameProblem::kStream: return "holds a colon, which names a stream of a file or a drive";
+    case NameProblem::kForbiddenChar:
+      return "holds a character that Windows forbids in names (< > \" | ? * or a control character)";
+    case NameProblem::kTrailingDotOrSpace: return "ends in a dot or a space, which Windows drops";
+    case NameProblem::kNoFileName: return "names no file";
+  }
+  return "is a name the engine accepts";
+}
+
 // What Windows refuses or changes in one part of a file name.
 std::string ComponentProblem(const std::string& c) {
   for (char ch : c) {
@@ -505,12 +523,10 @@ std::string ComponentProblem(const std::string& c) {
   }
   std::string stem = c.substr(0, c.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  std::string up;
-  for (char ch : stem) up += char(std::toupper(uint8_t(ch)));
-  static const char* reserved[] = {"CON", "PRN", "AUX", "NUL"};
-  bool bad = std::find_if(std::begin(reserved), std::end(reserved), [&](const char* r) { return up == r; }) != std::end(reserved);
-  if (up.size() == 4 && (up.rfind("COM", 0) == 0 || up.rfind("LPT", 0) == 0) && up[3] >= '1' && up[3] <= '9') bad = true;
-  if (bad) return "is a device name that Windows reserves; choose another name, such as \"" + stem + "_" + c.substr(stem.size()) + "\"";
+  // The engine's own list of device names, so that psbuild refuses what it would.
+  const std::string utf8 = "|" + c;
+  if (CheckPackageName(utf8.data(), int32_t(utf8.size()), NameUse::kFile) == NameProblem::kDevice)
+    return "is a device name that Windows reserves; choose another name, such as \"" + stem + "_" + c.substr(stem.size()) + "\"";
   return "";
 }
 
@@ -639,6 +655,20 @@ void CheckProductRegistry(Table& t, const std::string& key) {
   }
 }
 
+// The start-menu group is a folder below the Programs folder: the engine puts
+// the links there and the uninstaller removes it when it is empty. Without
+// one the engine makes it of the publisher and the product's name.
+void CheckStartMenuGroup(Table& t, const Settings& s) {
+  const bool given = !s.startMenu.empty();
+  const std::string group = given ? s.startMenu : s.publisher.empty() ? s.productName : s.publisher + "\\" + s.productName;
+  const NameProblem problem = CheckPackageName(group.data(), int32_t(group.size()), NameUse::kFolder);
+  if (problem == NameProblem::kNone) return;
+  const std::string what = given ? "\"" + group + "\" " : "the start-menu group made of publisher and name, \"" + group + "\", ";
+  t.Report(given ? "start_menu_group" : "name",
+           what + NameProblemText(problem) + "; write a folder below the Programs folder, such as \"Acme\\\\Tool\"" +
+               (given ? "" : ", as start_menu_group"));
+}
+
 void LoadProduct(Loader& l, Table& t) {
   Settings& s = l.project.settings;
   s.productName = t.Text("name");
@@ -654,6 +684,7 @@ void LoadProduct(Loader& l, Table& t) {
   static const NameTable sharedBases = {{"common-files", 0, ""}, {"common-appdata", 1, ""}};
   s.sharedBase = uint8_t(t.Enum("shared_base", sharedBases, 0, false));
   s.startMenu = t.Text("start_menu_group");
+  CheckStartMenuGroup(t, s);
   s.productRegistry = t.Text("registry_key");
   CheckProductRegistry(t, s.productRegistry);
   s.uninstallKeyName = t.Text("uninstall_key");
@@ -688,6 +719,7 @@ void LoadProduct(Loader& l, Table& t) {
   l.project.uninstallerDateGiven = given;
   s.stageMinimumTime = uint16_t(t.Int("stage_minimum_time", 0, 0, kMaxStageMinimumTime - 1));
   s.desktopFolderName = t.PathT("desktop_folder");
+  CheckRelativeName(t, "desktop_folder", PathTextToUtf8(s.desktopFolderName), "the desktop");
   s.desktopFolderIcon = t.FileBytes("desktop_folder_icon");
 
   for (const std::string& name : t.StringList("flags")) {
@@ -700,6 +732,10 @@ void LoadProduct(Loader& l, Table& t) {
     } else {
       t.Report("flags", "\"" + name + "\" is not a flag; psbuild names lists them" + NearestName(name, {&ProductFlagNames(), &ProductFlag2Names()}));
     }
+  }
+  if (HasFlag(s.productFlags, kFlagGrantSharedRights) && !HasFlag(s.productFlags, kFlagGrantInstallDirRights)) {
+    t.Warn("flags", "\"grant-shared-rights\" gives the shared folder the rights of \"grant-install-dir-rights\" and has "
+                    "no effect without it; add \"grant-install-dir-rights\" or remove \"grant-shared-rights\"");
   }
   for (const std::string& name : t.StringList("excluded_systems")) {
     int m = FindName(ExcludedSystemNames(), name);
@@ -913,6 +949,13 @@ void LoadRegistry(Loader& l, Table& top) {
       c.startMenu = t.Bool("start_menu", false);
       c.startup = t.Bool("startup", false);
       c.extraFolder = t.PathT("folder");
+      CheckRelativeName(t, "name", c.name, "the shortcut's folder");
+      const std::string folder = "|" + PathTextToUtf8(c.extraFolder);
+      const NameProblem problem = CheckPackageName(folder.data(), int32_t(folder.size()), NameUse::kPath);
+      if (problem != NameProblem::kNone) {
+        t.Fail("folder", "\"" + folder.substr(1) + "\" " + NameProblemText(problem) +
+                             "; write a folder such as \"%DesktopDir%\\\\Tools\"");
+      }
       static const NameTable states = {{"normal", 0, ""}, {"minimized", 1, ""}, {"maximized", 2, ""}};
       c.windowState = uint8_t(t.Enum("window", states, 0, false));
       c.keep = t.Bool("keep", false);
@@ -1203,6 +1246,7 @@ void LoadRegistry(Loader& l, Table& top) {
       const uint32_t k = proto.kind;
       bool shortcutKind = k == 0 || k == 5;
       if (!shortcutName.empty() && !shortcutKind) t.Fail("shortcut_name", "only ordinary and startup files have a shortcut name");
+      CheckRelativeName(t, "shortcut_name", shortcutName, "the shortcut's folder");
       if (!fontName.empty() && k != 4) t.Fail("font_name", "only fonts have a font name");
       if (!appletName.empty() && k != 12) t.Fail("applet_name", "only applets have an applet name");
       if (!version.empty() && !(k >= 6 && k <= 9)) t.Fail("version", "only system, com-server, type-library and versioned files carry a version");
@@ -1365,6 +1409,117 @@ void LoadRegistry(Loader& l, Table& top) {
 
 }  // namespace
 
+namespace {
+
+// The TOML library (3.3, and no release since mends it) asks whether a
+// character is whitespace with a table that reaches code it marks
+// unreachable for most characters beyond ASCII (U+00A1 to U+0499, U+FB26 to
+// U+FEFE): undefined behaviour, met where such a character stands outside
+// quotes ("a\u00FC = 1"), after a line-ending backslash, or wherever the
+// parser looks on after a mistake. So the library is given ASCII only: the
+// same document with every such character of a string written as its \u
+// escape (a literal string becomes the basic string of the same text), and
+// of a comment as "?". Lines stay where they were. Returns what is wrong
+// (a character beyond ASCII outside quotes, or no UTF-8), with `line`, or
+// null.
+const char* AsciiToml(const std::string& text, std::string& out, long& line) {
+  enum { kPlain, kComment, kBasic, kLiteral, kMultiBasic, kMultiLiteral } state = kPlain;
+  line = 1;
+  out.clear();
+  auto at = [&](size_t i, const char* s) { return text.compare(i, std::strlen(s), s) == 0; };
+  size_t i = at(0, "\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (uint8_t(c) >= 0x80) {
+      if (state == kPlain)
+        return "a character beyond ASCII stands outside quotes; put the key or text in double quotes, such as "
+               "\"a\u00FC\" = 1";
+      // One UTF-8 sequence: its length from the lead byte, its value checked.
+      const uint8_t lead = uint8_t(c);
+      const size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+      uint32_t cp = n == 4 ? lead & 7u : n == 3 ? lead & 15u : lead & 31u;
+      bool valid = n > 0 && lead < 0xF5 && i + n <= text.size();
+      for (size_t k = 1; valid && k < n; ++k) {
+        valid = (uint8_t(text[i + k]) & 0xC0) == 0x80;
+        cp = (cp << 6) | (uint8_t(text[i + k]) & 63u);
+      }
+      const uint32_t least = n == 4 ? 0x10000 : n == 3 ? 0x800 : 0x80;
+      if (!valid || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return "is not UTF-8 (it looks like a legacy encoding such as Latin-1 or code page 1252); save the file as "
+               "UTF-8";
+      char escape[16];
+      std::snprintf(escape, sizeof escape, cp > 0xFFFF ? "\\U%08X" : "\\u%04X", unsigned(cp));
+      out += state == kComment ? "?" : escape;
+      i += n - 1;
+      continue;
+    }
+    switch (state) {
+      case kPlain:
+        if (c == '#') {
+          state = kComment;
+        } else if (at(i, "\"\"\"")) {
+          out += "\"\"";
+          i += 2;
+          state = kMultiBasic;
+        } else if (c == '"') {
+          state = kBasic;
+        } else if (at(i, "'''")) {
+          out += "\"\"\"";
+          i += 2;
+          state = kMultiLiteral;
+          continue;
+        } else if (c == '\'') {
+          out += '"';
+          state = kLiteral;
+          continue;
+        }
+        break;
+      case kComment:
+        if (c == '\n') state = kPlain;
+        break;
+      case kBasic:
+      case kMultiBasic:
+        if (c == '\\' && i + 1 < text.size()) {
+          if (uint8_t(text[i + 1]) >= 0x80)
+            return "a backslash stands before a character beyond ASCII, which is no escape; write \\\\ for a backslash";
+          out += c;
+          out += text[++i];
+          if (text[i] == '\n') ++line;
+          continue;
+        }
+        if (state == kBasic && (c == '"' || c == '\n')) state = kPlain;
+        if (state == kMultiBasic && at(i, "\"\"\"")) {
+          out += "\"\"";
+          i += 2;
+          state = kPlain;
+        }
+        break;
+      case kLiteral:
+        if (c == '\'' || c == '\n') {
+          out += c == '\'' ? '"' : c;
+          state = kPlain;
+          continue;
+        }
+        if (c == '\\' || c == '"') out += '\\';
+        break;
+      case kMultiLiteral:
+        if (at(i, "'''")) {
+          out += "\"\"\"";
+          i += 2;
+          state = kPlain;
+          continue;
+        }
+        if (c == '\\' || c == '"') out += '\\';
+        break;
+    }
+    out += c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Project LoadProjectText(const std::string& text, const fs::path& file, const fs::path& dir, const LoadOptions& options) {
   Loader l;
   l.file = file.u8string();
@@ -1372,9 +1527,12 @@ Project LoadProjectText(const std::string& text, const fs::path& file, const fs:
   l.options = options;
   l.project.file = file;
   l.project.dir = dir;
+  long badLine = 0;
+  std::string ascii;
+  if (const char* problem = AsciiToml(text, ascii, badLine)) throw FieldError(l.file, badLine, "", problem);
   toml::table root;
   try {
-    root = toml::parse(text, l.file);
+    root = toml::parse(ascii, l.file);
   } catch (const toml::parse_error& e) {
     throw FieldError(l.file, long(e.source().begin.line), "", std::string(e.description()));
   }

@@ -215,4 +215,8 @@ enum CorruptCode : int {
   kCorruptFirewallEntry = 90,
   kCorruptFileChecksum = 100,
   kCorruptFileKind = 110,
+  // A name joined to one of the engine's folders (a file's name or
+  // destination, a shortcut's name, the start-menu group) leaves the folder,
+  // names a device or a stream, or is one Windows would change.
+  kCorruptUnsafeName = 111,
 };

@@ -122,7 +122,7 @@ int InstallFileRecord(SetupState& state, const FileRecord& record) {
 
 int InstallFileRecord(SetupState& state, const FileRecord& record, FileRulesSystem& system) {
   FileTarget target;
-  if (!BuildFileTarget(state, record, system, target)) return kCorruptFileKind;
+  if (int code = BuildFileTarget(state, record, system, target)) return code;
   bool keep = (record.flags & kFileFlagKeep) != 0;
   if (record.kind == kFileFont && !keep) AddFontListEntry(state.ProductFonts, record.description, target.name);
 

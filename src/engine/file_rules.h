@@ -79,7 +79,8 @@ FileRulesSystem& SystemFileRules();
 extern const char kFolderIsFileReason[];
 
 // The handler of one record, in archive order. Returns 0, or the
-// corrupt-package code of an invalid kind (110); failures of folders and
+// corrupt-package code of an invalid kind (110) or an unsafe name (111);
+// failures of folders and
 // writes are not codes but entries of the failure summary.
 int InstallFileRecord(SetupState& state, const FileRecord& record);
 int InstallFileRecord(SetupState& state, const FileRecord& record, FileRulesSystem& system);
@@ -92,8 +93,9 @@ struct FileTarget {
   String path;        // the target
   bool createFolder = false;
 };
-// False for an invalid kind.
-bool BuildFileTarget(SetupState& state, const FileRecord& record, FileRulesSystem& system, FileTarget& target);
+// 0, or the corrupt-package code of an invalid kind or of a name that
+// leaves its folder (package/record_names.h); nothing is written before it.
+int BuildFileTarget(SetupState& state, const FileRecord& record, FileRulesSystem& system, FileTarget& target);
 
 struct FileDecision {
   bool write = false;

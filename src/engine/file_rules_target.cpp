@@ -3,6 +3,7 @@
 #include "engine/file_rules.h"
 #include "engine/setup_state.h"
 #include "engine/variables.h"
+#include "package/record_names.h"
 #include "platform/folder_source.h"
 #include "platform/relative_path.h"
 
@@ -112,9 +113,10 @@ bool IsSameFolder(const String& a, const String& b, FileRulesSystem& system) {
   return SameText(ComparableFolder(a, &system), ComparableFolder(b, &system));
 }
 
-bool BuildFileTarget(SetupState& state, const FileRecord& record, FileRulesSystem& system, FileTarget& target) {
+int BuildFileTarget(SetupState& state, const FileRecord& record, FileRulesSystem& system, FileTarget& target) {
   FileKindRule rule = RuleOfKind(record.kind);
-  if (!rule.valid) return false;
+  if (!rule.valid) return kCorruptFileKind;
+  if (int code = RecordNameCode(record)) return code;
   target.name = record.name;
   String destination = record.destination;
   if (!destination.IsEmpty() && !destination.Contains('\\')) {
@@ -137,5 +139,5 @@ bool BuildFileTarget(SetupState& state, const FileRecord& record, FileRulesSyste
     target.path = JoinPath(FolderOfKind(state, rule.folder, system).Text(), target.name.Text());
     target.createFolder = rule.createFolder;
   }
-  return true;
+  return 0;
 }

@@ -6,6 +6,7 @@
 #include "common/package_format.h"
 #include "core/path.h"
 #include "engine/file_rules.h"
+#include "engine/font_list.h"
 #include "engine/message_box.h"
 #include "engine/messages.h"
 #include "engine/registry_layer.h"
@@ -53,7 +54,7 @@ int RemoveFonts(SetupState& state, const String& productFonts) {
   int removed = 0;
   int32_t at = 0;
   String name, file;
-  while (NextQuoted(productFonts, at, name) && NextQuoted(productFonts, at, file)) {
+  while (NextFontEntry(productFonts, at, name, file)) {
     String nameW = WideText(name, kCodePageUtf8);
     if (ask && !AskYesNo(state, MessageWith(state, kMsgFontQuestion, MessageArg::Text(nameW)),
                          MessageCopy(state, kMsgFontCaption)))

@@ -7,6 +7,7 @@
 
 #include "common/exit_codes.h"
 #include "common/package_format.h"
+#include "common/package_names.h"
 #include "core/file_system.h"
 #include "core/path.h"
 #include "core/worker_threads.h"
@@ -256,11 +257,23 @@ void RunPagesBeforeDirectory(SetupState& st) {
 
 // ---- The start-menu group, the log and the folders.
 
+// The group is a folder below the Programs folder: the links go there and the
+// uninstaller removes it when it is empty.
+bool IsSafeGroup(const String& group) {
+  return CheckPackageName(group.Text(), group.Length(), NameUse::kFolder) == NameProblem::kNone;
+}
+
 void ChooseStartMenuGroup(SetupState& st) {
-  if (st.isReinstall && !st.earlierProductStartMenu.IsEmpty()) {
+  // The package's group, or the one made of its publisher and product name.
+  if (!IsSafeGroup(st.ProductStartMenu)) ReportCorruptPackage(st, kCorruptUnsafeName);
+  // The earlier group comes from the uninstall key, which anybody may edit.
+  if (st.isReinstall && !st.earlierProductStartMenu.IsEmpty() && IsSafeGroup(st.earlierProductStartMenu)) {
     st.ProductStartMenu = st.earlierProductStartMenu;
   } else if (!st.automaticMode && HasFlag(st.ProductFlags, kFlagShowStartMenu)) {
-    if (!gPages->StartMenu(st)) AbortInstallation();
+    // A typed group that leaves the Programs folder is asked for again.
+    do {
+      if (!gPages->StartMenu(st)) AbortInstallation();
+    } while (!IsSafeGroup(st.ProductStartMenu));
   }
   PathToWide(st.ProductStartMenu.Text(), st.ProductStartMenuWide);
 }
@@ -296,7 +309,10 @@ void PrepareFolders(SetupState& st) {
   if (!st.UninstallSubdir.IsEmpty()) MakeFolder(st.uninstallDataDir, "uninstall data");
   if (!st.SharedPath.IsEmpty()) {
     MakeFolder(st.SharedPath, "shared");
-    if (HasFlag(st.ProductFlags, kFlagGrantSharedRights)) GrantDirectoryRights(st, st.SharedPath);
+    // Rights on the shared folder come with those on the installation folder,
+    // never alone.
+    if (HasFlag(st.ProductFlags, kFlagGrantInstallDirRights) && HasFlag(st.ProductFlags, kFlagGrantSharedRights))
+      GrantDirectoryRights(st, st.SharedPath);
   }
   if (st.requiredSpace < 0) st.requiredSpace = RequiredSpace(st, ClusterSizeOf(st.installDirWide));
   if (HasFlag(st.ProductFlags, kFlagNoUninstallerOnRemovable) && IsRemovableInstallDrive(st.installDirWide))

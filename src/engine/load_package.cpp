@@ -35,9 +35,9 @@ String SharedBaseFolder(FolderSource& folders, int base, bool sixtyFour) {
 void ApplyFolderDefaults(SetupState& st, FolderSource& folders) {
   bool sixtyFour = st.Bitness == 1;
   if (st.SharedPath.IsEmpty()) st.SharedPath = IsBlank(st.Publisher) ? st.productName : st.Publisher;
-  if (HasFlag(st.ProductFlags, kFlagMakeUninstaller)) {
-    ResolveRelativePath(st.SharedPath, SharedBaseFolder(folders, st.sharedBase, sixtyFour), false);
-  }
+  // Always below its base: a relative shared folder would otherwise follow the
+  // current directory of whoever started the installer.
+  ResolveRelativePath(st.SharedPath, SharedBaseFolder(folders, st.sharedBase, sixtyFour), false);
   st.SharedPathWide = WidePath(st.SharedPath);
 
   if (st.ProductStartMenu.IsEmpty()) {

@@ -200,6 +200,9 @@ void ShortcutStep::Make(const ShortcutRecord& record, const Shortcut& s) {
     String folderW;
     PathToWide(record.extraFolder.Text(), folderW);
     ExpandVariablesW(folderW);
+    // A relative folder is the installation's, not the current directory's:
+    // the uninstaller finds the links there again.
+    ResolveRelativePathW(folderW, st_.installDirWide, false);
     Place(folderW, s.nameW, s.texts, s.flags, "Shortcut(%s) >>> %s\r\n", display,
           s.keep ? kRecordNothing : kRecordLinkAndFolder);
   }

@@ -2,8 +2,14 @@
 
 #include "common/checksum.h"
 #include "common/package_format.h"
+#include "common/package_names.h"
 
 namespace {
+
+// A name the engine joins to one of the user's folders.
+bool Safe(const String& name, NameUse use) {
+  return CheckPackageName(name.Text(), name.Length(), use) == NameProblem::kNone;
+}
 
 int ReadTextList(PackageReader& r, Vector<String>& list, int32_t maximum, int code) {
   int32_t count = r.I32();
@@ -53,7 +59,8 @@ int ReadShortcuts(PackageReader& r, Vector<ShortcutRecord>& list) {
   for (int32_t i = 0; i < count; ++i) {
     ShortcutRecord& s = list.AppendNew();
     s.target = r.Text();
-    s.name = WideText(r.Text(), kCodePageUtf8);
+    const String name = r.Text();  // UTF-8
+    s.name = WideText(name, kCodePageUtf8);
     s.icon = r.Text();
     s.arguments = r.Text();
     s.workingDir = r.Text();
@@ -64,6 +71,9 @@ int ReadShortcuts(PackageReader& r, Vector<ShortcutRecord>& list) {
     s.windowState = r.Byte();
     s.keep = r.Bool();
     s.expandTarget = true;
+    // An empty name is made from the target's file name.
+    if (!name.IsEmpty() && !Safe(name, NameUse::kFile)) return kCorruptUnsafeName;
+    if (!Safe(s.extraFolder, NameUse::kPath)) return kCorruptUnsafeName;
   }
   return 0;
 }
@@ -125,6 +135,7 @@ int SettingsReader::ReadRest(PackageSettings& s, uint32_t settingsWord) {
   s.sharedBase = r.Byte();
   s.SharedPath = r.Text();
   s.ProductStartMenu = r.Text();
+  if (!Safe(s.ProductStartMenu, NameUse::kFolder)) return kCorruptUnsafeName;
   s.DisplayVersion = r.Text();
   s.defaultInstallDir = r.Text();
   s.ProductRegistry = r.Text();
@@ -136,6 +147,7 @@ int SettingsReader::ReadRest(PackageSettings& s, uint32_t settingsWord) {
   if (int code = ReadTextList(r, s.readmeTexts, kMaxReadmeTexts, kCorruptReadmeCount)) return code;
   s.UninstallSubdir = r.Text();
   s.uninstallerName = r.Text();
+  if (!Safe(s.UninstallSubdir, NameUse::kFolder) || !Safe(s.uninstallerName, NameUse::kFile)) return kCorruptUnsafeName;
   s.uninstallKeyName = r.Text();
   s.installLocationValue = r.Text();
   s.headerTitle = r.Text();
@@ -165,6 +177,7 @@ int SettingsReader::ReadRest(PackageSettings& s, uint32_t settingsWord) {
     s.masterProductName = r.Text();
   }
   s.desktopFolderName = r.Text();
+  if (!Safe(s.desktopFolderName, NameUse::kFolder)) return kCorruptUnsafeName;
   s.desktopFolderIcon = r.Blob();
   s.preInstallBatch = r.Text();
   s.postInstallBatch = r.Text();

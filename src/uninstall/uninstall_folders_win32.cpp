@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "common/package_names.h"
 #include "core/file_system.h"
 #include "core/path.h"
 #include "engine/file_rules.h"
@@ -67,6 +68,9 @@ bool RemoveRecordedFolders(SetupState& st, Vector<String>& folders, const Vector
 }
 
 void RemoveStartMenuFolder(SetupState& st, const String& name) {
+  // The group comes from the uninstall key: one that leaves the Programs
+  // folder was never the installation's.
+  if (CheckPackageName(name.Text(), name.Length(), NameUse::kFolder) != NameProblem::kNone) return;
   const String base = FolderPath(st.ShortcutMode == 1 ? FolderKind::kCommonPrograms : FolderKind::kPrograms);
   String folder = JoinPath(base.Text(), name.Text());
   // The programs folder itself belongs to Windows, even when it is empty.

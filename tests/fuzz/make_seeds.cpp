@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <zlib.h>
 
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
       }
       auto begin = built.begin() + long(section->rawPointer);
       Save(out / "header", "seed_" + tag, Bytes(begin, begin + long(section->rawSize)));
+      // Whole installers for the section walk and for verify and inspect.
+      Save(out / "engine_image", "seed_" + tag, built);
+      Save(out / "installer", "seed_" + tag, built);
 
       // The archive target's input: flags, key, the file count and sizes,
       // then the archive as the builder writes it.
@@ -167,5 +171,43 @@ int main(int argc, char** argv) {
       "\\HKCU\\Software\\Acme,Bin,3,0A 0b ff,1,0\r\n\\HKCU\\Software\\Acme,N,4,-1,0,0\r\n"
       "\\HKCU\\Software\\Acme,Q,11,4294967296,1,\r\nfive,fields,1,x,1\r\n";
   Save(out / "registry_lines", "seed_0", Bytes(registry.begin(), registry.end()));
+
+  // Texts of the engine's other readers, each as its target takes it.
+  auto texts = [&](const char* target, const std::vector<std::string>& seeds) {
+    for (size_t i = 0; i < seeds.size(); ++i) Save(out / target, "seed_" + std::to_string(i), Bytes(seeds[i].begin(), seeds[i].end()));
+  };
+  auto wide = [](const std::string& ascii) {
+    Bytes b;
+    for (char c : ascii) b.insert(b.end(), {uint8_t(c), 0});
+    return b;
+  };
+  texts("shared_files", {"\"C:\\Program Files\\Common Files\\Acme\\a.dll\" \"C:\\Windows\\System32\\b.ocx^\" ",
+                        "\"C:\\x.tlb\xA9\" \"C:\\y.dll \" \"C:\\x.tlb\xA9\" \"unclosed"});
+  texts("command_line", {"/a /d:\"C:\\My Tools\\Tool\" /n:\"Tool\"", "/u:\"Tool\" /min",
+                        "/b1:\"echo \"\"x\"\"\" /b2:\"y\" /b3:z /r:\"app.exe\" /a /a"});
+  texts("variables", {"%InstallDir%\\bin;%PRODUCTNAME%;%Temp%\\%Undefined%\nC:\\Tool\nTool\n|C:\\\xCE\xA9\n%WinDir%",
+                     "%SharedDir%%%%UninstallDir%\n\n"});
+  texts("batches", {std::string("@echo off\r\npause\r\ncopy a b\r\n") + '\0' + "echo extra" + '\0' + "output line\r\n",
+                   std::string("PAUSE\nrem x\n") + '\0' + '\0' + "\xff\xfe"});
+  Bytes renames = wide(std::string("\\??\\C:\\t\\a.tmp") + '\0' + "!\\??\\C:\\Tool\\a.dll" + '\0' +
+                       "\\??\\C:\\old.txt" + '\0' + '\0' + '\0');
+  Save(out / "pending_renames", "seed_0", renames);
+  Bytes path(1, uint8_t(8));
+  Bytes pathText = wide("C:\\ToolC:\\Windows;C:\\Tool;C:\\Bin;");
+  path.insert(path.end(), pathText.begin(), pathText.end());
+  Save(out / "system_path", "seed_0", path);
+  texts("uninstall_values", {"\"Sans (TrueType)\" \"sans.ttf\" \"Mono\" \"..\\mono.ttf\" ", " 0x1F2E3D", "-12.5e3", "#102030"});
+  texts("url", {"http://127.0.0.1:8080/notify?x=1\nHTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/next\r\n\r\n",
+               "127.0.0.1/a\nHTTP/1.1 301 Moved\r\nLocation: /b\r\nContent-Length: 0\r\n\r\n",
+               "https://127.0.0.1/secure\nHTTP/1.1 200 OK\r\n\r\n"});
+  texts("project_file",
+       {"[product]\nname = \"Tool\"\npublisher = \"Acme\"\nversion = \"1.2\"\nflags = [\"uninstaller\", \"grant-shared-rights\"]\n"
+        "start_menu_group = \"Acme\\\\Tool\"\n[[files]]\nsource = \"a.txt\"\nname = \"bin\\\\a.txt\"\n"
+        "[[shortcut]]\ntarget = \"%InstallDir%\\\\a.txt\"\nname = \"A\"\nstart_menu = true\n"
+        "[[registry]]\nkey = '\\HKCU\\Software\\Acme'\nvalue = \"n\"\ntype = \"dword\"\ndata = \"1\"\n",
+        "# \xC3\xBC comment\n[product]\nname = \"T\xC3\xBC\"\n[[language]]\nname = \"Deutsch\"\n[language.messages]\n"
+        "greeting = \"\"\"Willkommen\\\n  bei <product>\"\"\"\n"});
+  Save(out / "pe_reader", "seed_0", TinyEngine(4, true, "1.2.3.4"));
+  Save(out / "pe_reader", "seed_1", TinyEngine(3, false));
   return 0;
 }

@@ -224,9 +224,10 @@ TEST(Cli, ExtractRestoresDatesAndAttributes) {
   fs::permissions(d.path() / "out/a.txt", fs::perms::owner_write, fs::perm_options::add);
 }
 
-// A package made elsewhere may name a file outside the target folder: extract
-// skips it, says so, counts only what it wrote and ends with 1.
-TEST(Cli, ExtractCountsSkippedFiles) {
+// A package made elsewhere may name a file outside the target folder: the
+// engine refuses the package at that record, and extract stops there too,
+// says why and ends with 1.
+TEST(Cli, ExtractStopsAtANameThatLeavesTheFolder) {
   ScratchDir d;
   d.Write("a.txt", "alpha");
   d.Write("b.txt", "beta");
@@ -238,8 +239,8 @@ TEST(Cli, ExtractCountsSkippedFiles) {
   std::string dir = d.path().string();
   Outcome x = Psbuild("extract " + dir + "/setup.exe " + dir + "/out");
   EXPECT_EQ(x.code, 1) << x.out;
-  EXPECT_NE(x.out.find("skipped \"../escape.txt\": it would land outside"), std::string::npos) << x.out;
-  EXPECT_NE(x.out.find("setup.exe: 1 file written to " + dir + "/out, 1 skipped"), std::string::npos) << x.out;
+  EXPECT_NE(x.out.find("setup.exe: 1 file written to " + dir + "/out\n"), std::string::npos) << x.out;
+  EXPECT_NE(x.out.find("the engine reports a corrupt package, code 111"), std::string::npos) << x.out;
   EXPECT_TRUE(fs::exists(d.path() / "out/a.txt"));
   EXPECT_FALSE(fs::exists(d.path() / "escape.txt"));
 }

@@ -260,6 +260,40 @@ TEST(Package, WhatIsNoInstallerIsToldApart) {
   EXPECT_EQ(c.files.size(), 2u);
 }
 
+// Another writer's package may hold names the project file refuses; verify
+// says what the engine says of them: the record's, a shortcut's and the
+// start-menu group's.
+TEST(Package, NamesThatLeaveTheirFolderAreTheEnginesCorruptPackage) {
+  ScratchDir d;
+  Populate(d);
+  Built b = BuildFrom(d, "");
+  Progress quiet(false);
+  struct Case {
+    const char* what;
+    void (*spoil)(Project&);
+    size_t filesRead;
+  } const cases[] = {
+      {"file name", [](Project& p) { p.files[1].name = "sub\\..\\..\\..\\users\\me\\Documents\\x"; }, 1},
+      {"device", [](Project& p) { p.files[2].name = "COM1.txt"; }, 2},
+      {"stream", [](Project& p) { p.files[0].name = "tool.exe:payload"; }, 0},
+      {"destination", [](Project& p) { p.files[0].destination = "%InstallDir%\\nul\\"; }, 0},
+      {"file's shortcut", [](Project& p) {
+         p.files[0].flags |= kFileFlagIconMask;
+         p.files[0].description = "..\\evil";
+       }, 0},
+      {"shortcut", [](Project& p) { p.settings.shortcuts[0].name = "..\\..\\evil"; }, 0},
+      {"group", [](Project& p) { p.settings.startMenu = "..\\..\\..\\..\\..\\..\\Documents"; }, 0},
+      {"group of publisher and name", [](Project& p) { p.settings.publisher = ".."; }, 0},
+  };
+  for (const Case& c : cases) {
+    Project p = b.project;
+    c.spoil(p);
+    InstallerContents r = ReadInstaller(BuildInstaller(p, TinyEngine(), "engine.exe", quiet).Installer(), false);
+    EXPECT_EQ(r.code, kCorruptUnsafeName) << c.what << ": " << VerdictText(r);
+    EXPECT_EQ(r.files.size(), c.filesRead) << c.what;
+  }
+}
+
 TEST(Package, EnginesThatCannotTakeASectionAreRefused) {
   ScratchDir d;
   Populate(d);

@@ -71,6 +71,10 @@ TEST(ProjectFile, MistakesAreSentencesWithLineAndField) {
       {"[product]\nname = \"T\"\n[build]\nblowfish_key = \"00\"\nblowfish = true\n", "build.blowfish_key: the key is 16 hexadecimal digits"},
       {"[product]\nname = \"T\"\nuninstaller_icon = \"a.txt\"\n", "an uninstaller icon needs the flag \"uninstaller\""},
       {"[product\nname = \"T\"\n", "p.toml:1: "},
+      // Not TOML, and a document on which the TOML library would reach code
+      // it marks unreachable.
+      {"[product]\nname = \"T\"\na\u00FC = 1\n", "p.toml:3: a character beyond ASCII stands outside quotes"},
+      {"[product]\nname = \"T\xFCl\"\n", "p.toml:2: is not UTF-8"},
       {Many("shortcut", "target = \"x\"", 1001), "shortcut: 1001 shortcuts are more than the 1000"},
       {Many("association", "extension = \"x\"", 1001), "association: 1001 associations are more than the 1000"},
       {Many("uninstall_value", "name = \"x\"", 1001), "uninstall_value: 1001 entries are more than the 1000"},
@@ -260,6 +264,18 @@ TEST(ProjectFile, EachMistakeHasItsSentence) {
       {std::string(kHead) + "[wizard]\nlicenses = \"Latin1.txt\"\n",
        "p.toml:4: wizard.licenses: must be a list: file names in quotes, or { text = \"...\" }; write licenses = "
        "[\"Latin1.txt\"]"},
+      {"[product]\nname = \"T\"\nstart_menu_group = \"..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\Documents\"\n",
+       "p.toml:3: product.start_menu_group: \"..\\..\\..\\..\\..\\..\\Documents\" leaves its folder with \"..\"; write a "
+       "folder below the Programs folder, such as \"Acme\\\\Tool\""},
+      {"[product]\nname = \"T\"\npublisher = \"..\"\n",
+       "p.toml:2: product.name: the start-menu group made of publisher and name, \"..\\T\", leaves its folder with "
+       "\"..\"; write a folder below the Programs folder, such as \"Acme\\\\Tool\", as start_menu_group"},
+      {f + "flags = [\"start-menu-shortcut\"]\nshortcut_name = \"..\\\\..\\\\evil\"\n",
+       "p.toml:6: files[1].shortcut_name: \"..\\..\\evil\" leaves the shortcut's folder with \"..\"; write a name inside "
+       "it, such as \"bin\\\\app.exe\""},
+      {std::string(kHead) + "[[shortcut]]\ntarget = \"a.exe\"\nfolder = \"%DesktopDir%\\\\aux\"\n",
+       "p.toml:5: shortcut[1].folder: \"%DesktopDir%\\aux\" names a device that Windows reserves (such as NUL, COM1 or "
+       "AUX); write a folder such as \"%DesktopDir%\\\\Tools\""},
       {"[product]\nname = \"T\"\nflags = [\"uninstaler\"]\n",
        "p.toml:3: product.flags: \"uninstaler\" is not a flag; psbuild names lists them; did you mean \"uninstaller\"?"},
   };
@@ -318,6 +334,13 @@ TEST(ProjectFile, WarningsForSettingsWithoutEffect) {
       {"[product]\nname = \"T\"\nuninstall_subdir = \"u\"\n[[files]]\nsource = \"a.txt\"\n",
        {"p.toml:3: warning: product.uninstall_subdir: has no effect without the flag \"uninstaller\"; add it to "
         "product.flags or remove this setting"}},
+      {"[product]\nname = \"T\"\nflags = [\"grant-shared-rights\"]\n[[files]]\nsource = \"a.txt\"\n",
+       {"p.toml:3: warning: product.flags: \"grant-shared-rights\" gives the shared folder the rights of "
+        "\"grant-install-dir-rights\" and has no effect without it; add \"grant-install-dir-rights\" or remove "
+        "\"grant-shared-rights\""}},
+      {"[product]\nname = \"T\"\nflags = [\"grant-shared-rights\", \"grant-install-dir-rights\"]\n[[files]]\n"
+       "source = \"a.txt\"\n",
+       {}},
       {f + "[build]\ncompression = false\nlevel = 3\n",
        {"p.toml:7: warning: build.level: has no effect with compression = false; remove it or switch compression on"}},
   };
@@ -376,6 +399,20 @@ TEST(ProjectFile, BackgroundTitleThatWouldNotShowWarns) {
     EXPECT_NE(warnings[0].find(c.expected), std::string::npos) << warnings[0];
   }
   EXPECT_EQ(WarningsOf(d, f + "title_position = 0\n"), std::vector<std::string>{});  // no title asked for
+}
+
+// Characters beyond ASCII reach the TOML library as escapes: the same texts
+// in every kind of string, in the same lines, after a mistake too.
+TEST(ProjectFile, TextsBeyondAsciiReadTheSameInEveryKindOfString) {
+  ScratchDir d;
+  const std::string expected = Load(d, "[product]\nname = \"T\u00F6\u00F6l \u00A7\"\n").settings.productName;
+  for (const char* text : {"[product]\nname = 'T\u00F6\u00F6l \u00A7'\n",
+                           "[product] # f\u00FCr \uFB30\nname = \"\"\"T\u00F6\u00F6l \\\n  \u00A7\"\"\"\n",
+                           "[product]\nname = \'\'\'T\u00F6\u00F6l \u00A7\'\'\'\n",
+                           "\xEF\xBB\xBF[product]\nname = \"T\u00F6\u00F6l \u00A7\"\n"}) {
+    EXPECT_EQ(Load(d, text).settings.productName, expected) << text;
+  }
+  EXPECT_NE(ErrorOf(d, "[product]\nname =+\"T\u00FC\"\n").find("p.toml:2: "), std::string::npos);
 }
 
 TEST(ProjectFile, IncompleteTranslationListsTheMissingMessages) {

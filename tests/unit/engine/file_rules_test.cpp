@@ -191,6 +191,56 @@ TEST(FileKinds, InvalidKindIsCorruptAndLeavesNoTrace) {
   }
 }
 
+// A package from another writer may name files outside the installation
+// folder, devices or streams: such a record is refused before anything of it
+// is written, listed or recorded.
+TEST(FileKinds, UnsafeNamesAreCorruptAndLeaveNoTrace) {
+  struct Case {
+    uint32_t kind;
+    uint32_t flags;
+    const char* name;
+    const char* destination;
+    const char* shortcut;
+  } const cases[] = {
+      {0, 0, "..\\..\\x", "", ""},
+      {0, 0, "sub\\..\\..\\..\\users\\me\\Documents\\x", "", ""},
+      {9, 0, "../x.exe", "", ""},
+      {0, 0, "NUL", "", ""},
+      {0, 0, "COM1.txt", "", ""},
+      {0, 0, "sub\\aux.txt", "", ""},
+      {0, 0, "a.txt:hidden", "", ""},
+      {0, 0, "a.txt.", "", ""},
+      {0, 0, "a.txt ", "", ""},
+      {1, 0, "C:\\Windows\\x.dll", "", ""},
+      {0, 0, "a.txt", "..", ""},              // the new name the destination gives
+      {0, 0, "a.txt", "lpt2", ""},
+      {0, 0, "a.txt", "%InstallDir%\\nul\\", ""},
+      {0, 0, "a.txt", "\\\\.\\PhysicalDrive0\\", ""},
+      {0, kFileFlagStartMenuShortcut, "a.exe", "", "..\\..\\evil"},
+      {5, 0, "a.exe", "", "CON"},
+      {4, 0, "..\\a.ttf", "", ""},
+  };
+  for (const Case& c : cases) {
+    Installer in;
+    FileRecord r = Record(c.kind, c.name, c.flags, c.destination);
+    r.description = c.shortcut;
+    EXPECT_EQ(kCorruptUnsafeName, in.Install(r)) << c.name << " " << c.destination << " " << c.shortcut;
+    EXPECT_TRUE(in.state.ProductFonts.IsEmpty());
+    EXPECT_TRUE(in.state.uninstallItems.IsEmpty());
+    EXPECT_TRUE(in.state.shortcuts.IsEmpty());
+    EXPECT_TRUE(in.state.sharedFileList.IsEmpty());
+    EXPECT_TRUE(in.machine.writes.empty());
+    EXPECT_TRUE(in.machine.madeFolders.empty());
+  }
+  // Names that stay inside, and destinations that are resolved, install.
+  for (const FileRecord& r : {Record(0, ".\\bin\\console.txt"), Record(0, "a.txt", 0, "..\\Other\\"),
+                              Record(0, "a.txt", 0, "D:\\Abs\\"), Record(0, "Acme Inc\\a.txt")}) {
+    Installer in;
+    EXPECT_EQ(0, in.Install(r)) << Std(r.name) << " " << Std(r.destination);
+    EXPECT_EQ(1u, in.machine.writes.size());
+  }
+}
+
 TEST(FileTargets, DestinationsAndKindFolders) {
   struct Case {
     uint32_t kind;
@@ -226,7 +276,7 @@ TEST(FileTargets, DestinationsAndKindFolders) {
   for (const Case& c : cases) {
     Installer in;
     FileTarget t;
-    ASSERT_TRUE(BuildFileTarget(in.state, Record(c.kind, c.name, c.flags, c.destination), in.machine, t));
+    ASSERT_EQ(BuildFileTarget(in.state, Record(c.kind, c.name, c.flags, c.destination), in.machine, t), 0);
     EXPECT_EQ(c.target, Std(t.path)) << c.destination << " " << c.name;
     EXPECT_EQ(c.newName, Std(t.name)) << c.destination << " " << c.name;
     EXPECT_EQ(c.createFolder, t.createFolder) << c.destination << " " << c.name;
@@ -237,10 +287,10 @@ TEST(FileTargets, FolderOutsideTheCodePageKeepsTheBarForm) {
   Installer in;
   in.state.installDir = "|C:\\\xCE\xA9mega";  // Greek capital omega in UTF-8
   FileTarget t;
-  ASSERT_TRUE(BuildFileTarget(in.state, Record(0, "f.txt", 0, "%InstallDir%\\Docs\\"), in.machine, t));
+  ASSERT_EQ(BuildFileTarget(in.state, Record(0, "f.txt", 0, "%InstallDir%\\Docs\\"), in.machine, t), 0);
   EXPECT_EQ("|C:\\\xCE\xA9mega\\Docs\\f.txt", Std(t.path));
   // An ANSI name joined to a marked folder is carried over into UTF-8.
-  ASSERT_TRUE(BuildFileTarget(in.state, Record(0, "caf\xE9.txt"), in.machine, t));
+  ASSERT_EQ(BuildFileTarget(in.state, Record(0, "caf\xE9.txt"), in.machine, t), 0);
   EXPECT_EQ("|C:\\\xCE\xA9mega\\caf\xC3\xA9.txt", Std(t.path));
 }
 

@@ -277,9 +277,10 @@ TEST_F(FileRulesOnDisk, FolderThatCannotBeCreated) {
   EXPECT_EQ("x", Content(blocker));
   EXPECT_TRUE(state_.uninstallItems.IsEmpty());
 
-  // Any other failure gives the system's text.
+  // Any other failure gives the system's text (a name longer than a folder's
+  // name may be; one with a wildcard is a corrupt package now).
   CurrentInstallLog().failureSummary.Clear();
-  String bad = JoinPath(root_.Text(), "a?b");
+  String bad = JoinPath(root_.Text(), std::string(300, 'a').c_str());
   destination = bad;
   destination.AppendChar('\\');
   EXPECT_EQ(0, InstallFileRecord(state_, Record(0, "f.txt", 0, destination)));

@@ -101,14 +101,21 @@ TEST(LoadSettings, LoadTimeDerivations) {
     std::function<void(const SetupState&)> check;
   } const cases[] = {
       // Start-menu group and shared folder fall back to the publisher.
+      // The shared folder is always below its base, with or without an
+      // uninstaller: never relative to the current directory.
       {[](Settings& s, SetupState&) { s.publisher = ""; },
        [](const SetupState& st) {
          EXPECT_STREQ(st.ProductStartMenu.Text(), "Tool");
-         EXPECT_STREQ(st.SharedPath.Text(), "Tool");
+         EXPECT_STREQ(st.SharedPath.Text(), "C:\\Common Files\\Tool");
        }},
       {[](Settings& s, SetupState&) { s.publisher = "  "; },
-       [](const SetupState& st) { EXPECT_STREQ(st.SharedPath.Text(), "Tool"); }},
-      {[](Settings&, SetupState&) {}, [](const SetupState& st) { EXPECT_STREQ(st.SharedPath.Text(), "Acme"); }},
+       [](const SetupState& st) { EXPECT_STREQ(st.SharedPath.Text(), "C:\\Common Files\\Tool"); }},
+      {[](Settings&, SetupState&) {},
+       [](const SetupState& st) { EXPECT_STREQ(st.SharedPath.Text(), "C:\\Common Files\\Acme"); }},
+      {[](Settings& s, SetupState&) { s.sharedPath = "Shared\\Lib"; },
+       [](const SetupState& st) { EXPECT_STREQ(st.SharedPath.Text(), "C:\\Common Files\\Shared\\Lib"); }},
+      {[](Settings& s, SetupState&) { s.sharedPath = "D:\\Lib"; },
+       [](const SetupState& st) { EXPECT_STREQ(st.SharedPath.Text(), "D:\\Lib"); }},
       // /n wins over the package's name, and the fallbacks use it.
       {[](Settings&, SetupState& st) { st.productName = "Named"; },
        [](const SetupState& st) {
@@ -199,6 +206,15 @@ TEST(LoadSettings, EveryBrokenRuleHasItsCode) {
       {31, [](Settings& s) { s.messageCount = 0; }},
       {31, [](Settings& s) { s.messageCount = 10001; }},
       {32, [](Settings& s) { s.endMarker = 0; }},
+      // Names the engine joins to the user's folders.
+      {kCorruptUnsafeName, [](Settings& s) { s.startMenu = "..\\..\\..\\..\\..\\..\\Documents"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.startMenu = "Acme\\com1"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.shortcutName = "..\\evil"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.shortcutName = "Tool:x"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.extraFolder = "%DesktopDir%\\nul"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.desktopFolder = "..\\..\\Documents"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.uninstallSubdir = "..\\..\\Windows"; }},
+      {kCorruptUnsafeName, [](Settings& s) { s.uninstallerName = "..\\evil.exe"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

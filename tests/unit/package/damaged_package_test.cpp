@@ -77,7 +77,7 @@ const std::set<int> kSettingsCodes = {kCorruptSettingsChecksum,    kCorruptStage
                                       kCorruptReadmeCount,         kCorruptBitmapSize,      kCorruptDeletionCount,
                                       kCorruptAssociationCount,    kCorruptShortcutCount,   kCorruptUninstallValueCount,
                                       kCorruptProgramCount,        kCorruptLanguageCount,   kCorruptMessageCount,
-                                      kCorruptEndMarker};
+                                      kCorruptEndMarker,           kCorruptUnsafeName};
 const std::set<int> kHeaderCodes = {kCorruptBadMagic,      kCorruptSettingsSize,    kCorruptSettingsChecksum,
                                     kCorruptArchiveEnd,    kCorruptFileCount,       kCorruptArchiveLength,
                                     kCorruptArchiveChecksum, kCorruptFileSizeList, kPackageVersionMismatch};

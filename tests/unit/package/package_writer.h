@@ -66,6 +66,8 @@ struct Settings {
   bool archiveAtEnd = false;
   int32_t pages[9] = {1000, 0, 1, 2, 0, 1, 2, 0, 1};
   int deletions = 1, associations = 1, shortcuts = 1, uninstallValues = 1, programs = 1;
+  std::string shortcutName = "T\xC3\xBCl", extraFolder = "extra", desktopFolder = "Acme Tools";
+  std::string uninstallSubdir = "Uninstall", uninstallerName = "uninst.exe";
   int32_t associationCount = -1, shortcutCount = -1, uninstallValueCount = -1;
   std::vector<std::string> languages = {"English"};
   std::vector<std::vector<std::string>> messages = {{"Product <product>"}, {"Greeting"}};
@@ -84,14 +86,14 @@ inline Bytes SettingsBlock(const Settings& s) {
   for (auto& t : s.licenses) w.Blob(t);
   w.I32(s.readmeCount >= 0 ? int32_t(s.readmeCount) : int32_t(s.readmes.size()));
   for (auto& t : s.readmes) w.Blob(t);
-  w.Text("Uninstall").Text("uninst.exe").Text(s.uninstallKey).Text("HKLM\\Software\\Acme\\Tool\\Dir");
+  w.Text(s.uninstallSubdir).Text(s.uninstallerName).Text(s.uninstallKey).Text("HKLM\\Software\\Acme\\Tool\\Dir");
   w.Text(s.headerTitle).U8(1).U32(0xFFFFFF).U8(1).U8(2).Text("Arial").U32(s.top).U32(s.bottom);
   w.I32(int32_t(s.bitmap.size()));
   if (!s.bitmap.empty()) w.Raw(Bytes(s.bitmap.begin(), s.bitmap.end())).I32(7);
   w.U8(s.copyrightPos);
   if (s.copyrightPos) w.U32(0x00FF00).F64(9.5).Text("(c) Acme").Text("Tahoma");
   if (s.productFlags & FlagMask(kFlagMasterProduct)) w.Text(s.masterKey).Text(s.masterName);
-  w.Text("Acme Tools").Blob("ICO1");
+  w.Text(s.desktopFolder).Blob("ICO1");
   for (const char* batch : {"pre", "post", "exit", "un1", "un2", "upgrade", "reinstall"}) w.Text(batch);
   w.Raw(Bytes(20, 0xEE)).U32(0x24).U8(s.archiveAtEnd).U8(2);
   for (const char* t : {"readme.txt", "tool.exe", "notes.txt", "http://n/new", "http://n/up", "http://n/down",
@@ -108,8 +110,8 @@ inline Bytes SettingsBlock(const Settings& s) {
   }
   w.I32(s.shortcutCount >= 0 ? s.shortcutCount : s.shortcuts);
   for (int i = 0; i < s.shortcuts; ++i) {
-    w.Text("%InstallDir%\\tool.exe").Text("T\xC3\xBCl").Text("tool.ico").Text("/x").Text("%InstallDir%");
-    w.U8(1).U8(0).U8(1).Text("extra").U8(2).U8(1);
+    w.Text("%InstallDir%\\tool.exe").Text(s.shortcutName).Text("tool.ico").Text("/x").Text("%InstallDir%");
+    w.U8(1).U8(0).U8(1).Text(s.extraFolder).U8(2).U8(1);
   }
   w.Text("tool.exe").Text("Tool on <product>");
   w.I32(s.uninstallValueCount >= 0 ? s.uninstallValueCount : s.uninstallValues);
