@@ -464,6 +464,8 @@ void RunInstallation(InstallerPages& pages, CompletionNotice& notice) {
 
   if (HasFlag(st.ProductFlags, kFlagShowProgress)) gPages->CreateProgressWindow(st);
   OpenInstallLog();
+  if (st.backgroundWindowError)
+    LogFormat("No background window (error %u); installing without it\r\n", unsigned(st.backgroundWindowError));
   CreateRestorePointStep(st);
   PrepareFolders(st);
   RunBatchesBefore(st);

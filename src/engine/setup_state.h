@@ -76,6 +76,7 @@ struct SetupState : PackageHeader, PackageSettings {
   // Installation sequence: its windows, the progress stage and the choices
   // that decide how the process ends.
   void* backgroundWindow = nullptr;  // HWND; null while there is none
+  uint32_t backgroundWindowError = 0;  // why /a goes on without it (a system error code)
   void* progressWindow = nullptr;    // HWND; null without a progress window
   uint32_t stageStart = 0;           // tick count when the current stage began
   bool stageStarted = false;

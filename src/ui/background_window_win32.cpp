@@ -327,6 +327,13 @@ void CreateBackground(SetupState& state) {
         !(window = CreateWindowExA(0, "VOZ Window Class", state.TaskbarText.Text(), style, area.left, area.top,
                                    area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, nullptr))) {
       const DWORD error = GetLastError();
+      // Unattended, a window is no reason to stop: without a display (a
+      // container's Wine, a service session) the installation goes on
+      // without one and says so in its log.
+      if (state.automaticMode) {
+        state.backgroundWindowError = error ? error : ERROR_INVALID_WINDOW_HANDLE;
+        return;
+      }
       Fatal("Failed to create the installer's window.  Please reboot your machine and try again.\r\n\r\nError code %d: %s",
             int(error), SystemErrorText(error).Text());
     }

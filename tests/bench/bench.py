@@ -1,24 +1,31 @@
 #!/usr/bin/env python3
-"""Our installer side by side with NSIS: build times, setup sizes, silent installs and uninstalls.
+"""Our installer side by side with NSIS and with the floor: build times, setup sizes, silent installs, reinstalls and uninstalls.
 
-Usage: tests/bench/bench.py [--build build] [--runs N] [--smoke] [--payloads small,large]
+Usage: tests/bench/bench.py [--build build] [--runs N] [--smoke] [--payloads small,large,many]
 
 Makes the payloads deterministically ("small": 2,000 files of 4-16 KiB in 40
-folders; "large": 8 x 16 MiB, half text-like, half random), builds each with
-build/bin/psbuild (the optimised builder) and with makensis (Debian `nsis`),
-then runs the silent installations interleaved in one warm Wine prefix of the
-bench's own (<build>/bench/wineprefix, never the tests' prefix). Every
-installed tree is compared byte for byte with its payload before its time
-counts: a fast installation that drops a file is a failure, and the bench
-stops with an error. After each installation its silent uninstallation is
-timed: ours runs the QuietUninstallString that the installation left under
-the uninstall key (the engine's /a /u: form), NSIS's uninstaller runs with /S
-(it copies itself to the temp folder and removes the tree from there). Both
-times run from the start until the installation folder is gone, our
-uninstaller's self-removal batch and NSIS's temp copy included: an
-uninstallation that leaves a file is a failure too. One more run of each,
-outside the timed ones, samples the installing process's memory. Prints a
-table of medians, minimums and ratios (ours / NSIS).
+folders; "large": 8 x 16 MiB, half text-like, half random; "many", on request:
+32,000 files of 4-16 KiB in 640 folders), builds each with build/bin/psbuild
+(the optimised builder; once without any window, as NSIS's /S shows none, and
+once with the progress and background windows) and with makensis (Debian
+`nsis`), then runs the silent installations interleaved in one warm Wine
+prefix of the bench's own (<build>/bench/wineprefix, never the tests'
+prefix), together with the floor: build/bin/tools/floor.exe
+(tests/bench/floor.cpp), the least any installer must do under Wine, which
+writes the same tree from one uncompressed blob, and once more from one zlib
+stream that it inflates first. Every installed tree is compared byte for byte
+with its payload before its time counts: a fast installation that drops a
+file is a failure, and the bench stops with an error. Each installation is
+then run once more over the installed tree (a reinstall of the same version:
+every file replaced), timed too. Then its silent uninstallation is timed:
+ours runs the QuietUninstallString that the installation left under the
+uninstall key (the engine's /a /u: form), NSIS's uninstaller runs with /S (it
+copies itself to the temp folder and removes the tree from there). Both times
+run from the start until the installation folder is gone, our uninstaller's
+self-removal batch and NSIS's temp copy included: an uninstallation that
+leaves a file is a failure too. One more run of each, outside the timed ones,
+samples the installing process's memory. Prints a table of medians, minimums
+and ratios (ours / NSIS, ours / floor, NSIS / floor).
 
 --smoke makes tiny payloads and runs everything once, in <build>/bench-smoke:
 the check that the bench keeps working, run by CTest. It exits with 77 when
@@ -40,8 +47,11 @@ SOURCE = os.path.dirname(os.path.dirname(HERE))
 SKIP = 77
 
 # name: (folders, files, smallest, largest) or (files of each half, size)
-FULL = {"small": ("tree", 40, 2000, 4096, 16384), "large": ("halves", 4, 16 << 20)}
-SMOKE = {"small": ("tree", 3, 30, 1024, 3072), "large": ("halves", 1, 256 << 10)}
+FULL = {"small": ("tree", 40, 2000, 4096, 16384), "large": ("halves", 4, 16 << 20),
+        "many": ("tree", 640, 32000, 4096, 16384)}
+SMOKE = {"small": ("tree", 3, 30, 1024, 3072), "large": ("halves", 1, 256 << 10), "many": ("tree", 4, 60, 512, 1024)}
+# Timed runs of the 32,000-file payload at most: each one takes seconds.
+MANY_RUNS = 3
 
 WORDS_SEED = 1
 
@@ -107,19 +117,23 @@ def payload_files(folder):
 
 # ---- Projects
 
-def write_projects(work, name, payload, archive_at_end=False):
-    ours = os.path.join(work, f"ours-{name}.toml")
+def write_projects(work, name, payload, archive_at_end=False, windows=True):
+    """Our project (with the progress and background windows, or without any, as NSIS's /S shows
+    none) and NSIS's script for the payload; answers their paths."""
+    tag = name if windows else f"{name}-quiet"
+    flags = '"show-progress", "uninstaller"' if windows else '"uninstaller", "no-background-window"'
+    ours = os.path.join(work, f"ours-{tag}.toml")
     with open(ours, "w") as f:
         f.write(f"""# Written by tests/bench/bench.py.
 [product]
-name = "Bench {name}"
+name = "Bench {tag}"
 publisher = "Parnassel Bench"
 version = "1.0"
-install_dir = "Parnassel Bench\\\\ours-{name}"
+install_dir = "Parnassel Bench\\\\ours-{tag}"
 # Wine passes an argument with a space in quotes as a whole, which the
 # engine's command line does not take: the key that /u: names has none.
-uninstall_key = "Bench-{name}"
-flags = ["show-progress", "uninstaller"]
+uninstall_key = "Bench-{tag}"
+flags = [{flags}]
 
 [[files]]
 source = "{payload}/**"
@@ -148,6 +162,33 @@ Section "Uninstall"
 SectionEnd
 """)
     return ours, nsis
+
+
+def write_blob(payload, files, path, compressed):
+    """The floor program's input (tests/bench/floor.cpp): every folder, then every file with its
+    size, date and bytes; compressed, one zlib stream behind the plain size."""
+    import struct
+    import zlib
+
+    def name(rel):
+        units = rel.replace("/", "\\").encode("utf-16-le")
+        return struct.pack("<H", len(units) // 2) + units
+
+    folders = sorted({"/".join(f.split("/")[:k]) for f in files for k in range(1, f.count("/") + 1)})
+    out = bytearray(struct.pack("<I", len(folders)))
+    for d in folders:
+        out += name(d)
+    out += struct.pack("<I", len(files))
+    for rel in files:
+        full = os.path.join(payload, rel)
+        data = open(full, "rb").read()
+        filetime = os.stat(full).st_mtime_ns // 100 + 116444736000000000
+        out += name(rel) + struct.pack("<QQ", len(data), filetime) + data
+    with open(path, "wb") as f:
+        if compressed:
+            f.write(struct.pack("<Q", len(out)) + zlib.compress(bytes(out), 6))
+        else:
+            f.write(out)
 
 
 def wait_within(p, timeout):
@@ -328,18 +369,23 @@ def sample_memory(pid, exe, stop, peak, prefix):
 
 
 class Installer:
-    def __init__(self, engine, payload, exe, target, args):
+    """One installer of one payload: ours (with its windows or without), NSIS's, or the floor
+    program (raw, or inflating one stream first), which has no uninstaller: its tree is removed."""
+
+    def __init__(self, engine, payload, exe, target, args, label=None):
         self.engine, self.payload, self.exe, self.target, self.args = engine, payload, exe, target, args
+        self.label = label or engine
         self.times = []
+        self.reinstall_times = []  # over the same version: every file replaced
         self.uninstall_times = []  # (until the process ended, until the tree was gone)
         self.memory = {}
         # What the installation adds beside the payload: the uninstaller (and
         # our uninstall data).
-        self.extras = ["Uninstall.DAT", "uninstall.exe"] if engine == "ours" else ["uninstall.exe"]
+        self.extras = {"ours": ["Uninstall.DAT", "uninstall.exe"], "NSIS": ["uninstall.exe"], "floor": []}[engine]
         self.key = None  # ours: the uninstall key's name (uninstall_key in write_projects)
         # The uninstaller's command: NSIS's is known, ours is read from the
         # uninstall key after the first installation.
-        self.uninstall_command = None if engine == "ours" else [target + "\\uninstall.exe", "/S"]
+        self.uninstall_command = [target + "\\uninstall.exe", "/S"] if engine == "NSIS" else None
 
 
 def check_tree(installer, wine, expected):
@@ -388,7 +434,7 @@ def uninstall(installer, wine, timeout=600, settle=60):
     p = subprocess.Popen(cmd, env=wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     if not wait_within(p, timeout):
-        sys.exit(f"{installer.engine} {installer.name}: the uninstallation did not end within {timeout} s")
+        sys.exit(f"{installer.label} {installer.name}: the uninstallation did not end within {timeout} s")
     ended = time.perf_counter() - start
     # Our uninstaller's batch removes it (and the folder) once it has ended;
     # NSIS's copy in the temp folder may outlive the program started.
@@ -397,7 +443,7 @@ def uninstall(installer, wine, timeout=600, settle=60):
     gone = time.perf_counter() - start
     if os.path.exists(root):
         left = payload_files(root)
-        sys.exit(f"{installer.engine} {installer.name}: the uninstallation (exit code {p.returncode}) left "
+        sys.exit(f"{installer.label} {installer.name}: the uninstallation (exit code {p.returncode}) left "
                  f"{len(left)} files within {settle} s: {left[:5]}")
     return ended, gone
 
@@ -421,8 +467,11 @@ def remove_leftover(installer, wine):
         sys.exit(f"ours {installer.name}: cannot remove the earlier installation's key {installer.key}")
 
 
-def install(installer, wine, expected, measure_memory=False, timeout=600, tries=1):
-    shutil.rmtree(wine.unix_path(installer.target), ignore_errors=True)
+def install(installer, wine, expected, measure_memory=False, timeout=600, tries=1, fresh=True):
+    """Times one installation (over an empty folder, or with fresh=False over the installed
+    tree, which the installation replaces) and checks the tree it left."""
+    if fresh:
+        shutil.rmtree(wine.unix_path(installer.target), ignore_errors=True)
     cmd = wine.command(installer.exe, installer.args)
     start = time.perf_counter()
     p = subprocess.Popen(cmd, env=wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -435,7 +484,7 @@ def install(installer, wine, expected, measure_memory=False, timeout=600, tries=
         sampler.start()
     if not wait_within(p, timeout):
         stop.set()
-        sys.exit(f"{installer.engine} {installer.name} did not end within {timeout} s (a message box?)")
+        sys.exit(f"{installer.label} {installer.name} did not end within {timeout} s (a message box?)")
     wall = time.perf_counter() - start
     stop.set()
     if sampler:
@@ -450,18 +499,25 @@ def install(installer, wine, expected, measure_memory=False, timeout=600, tries=
     if problem and tries > 1:
         # The first start in a new prefix can meet Wine still settling in;
         # only the warm-up gets a second chance, never a timed run.
-        print(f"{installer.engine} {installer.name}: {problem}, exit code {p.returncode}; once more", flush=True)
-        return install(installer, wine, expected, measure_memory, timeout, tries - 1)
+        print(f"{installer.label} {installer.name}: {problem}, exit code {p.returncode}; once more", flush=True)
+        return install(installer, wine, expected, measure_memory, timeout, tries - 1, fresh)
     if problem:
-        sys.exit(f"{installer.engine} {installer.name}: the installed tree is wrong ({problem}); "
+        sys.exit(f"{installer.label} {installer.name}: the installed tree is wrong ({problem}); "
                  f"exit code {p.returncode}")
     return wall
 
 
-def install_and_uninstall(installer, wine, expected, measure_memory=False, tries=1):
-    """Both timed; the first time also finds our uninstaller's command in the uninstall key and
-    checks that the key is gone after the uninstallation."""
+def install_and_uninstall(installer, wine, expected, measure_memory=False, tries=1, reinstall=False):
+    """Installs, with reinstall once more over the installed tree, and uninstalls, all timed:
+    answers (install, reinstall or None, (until the uninstaller ended, until the tree was gone)
+    or None for the floor, whose tree is simply removed). The first time also finds our
+    uninstaller's command in the uninstall key and checks that the key is gone after the
+    uninstallation."""
     took = install(installer, wine, expected, measure_memory=measure_memory, tries=tries)
+    again = install(installer, wine, expected, fresh=False) if reinstall else None
+    if installer.engine == "floor":
+        shutil.rmtree(wine.unix_path(installer.target))
+        return took, again, None
     first = installer.uninstall_command is None
     if first:
         installer.uninstall_command = quiet_uninstall_command(wine, installer.key)
@@ -470,7 +526,7 @@ def install_and_uninstall(installer, wine, expected, measure_memory=False, tries
     times = uninstall(installer, wine)
     if first and quiet_uninstall_command(wine, installer.key):
         sys.exit(f"ours {installer.name}: the uninstall key {installer.key} is still there after the uninstallation")
-    return took, times
+    return took, again, times
 
 
 # ---- The table
@@ -503,7 +559,7 @@ def scale(mib_wanted, work, psbuild, engine, archive_at_end):
     try:
         wine.start()
         remove_leftover(i, wine)
-        took, (_, removed) = install_and_uninstall(i, wine, files, measure_memory=True)
+        took, _, (_, removed) = install_and_uninstall(i, wine, files, measure_memory=True)
     finally:
         wine.stop()
         os.remove(exe)
@@ -526,7 +582,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7, help="timed installations of each (default 7)")
     parser.add_argument("--build-runs", type=int, default=3, help="builds of each (default 3)")
     parser.add_argument("--smoke", action="store_true", help="tiny payloads, everything once (for CI)")
-    parser.add_argument("--payloads", default="small,large", help="which payloads (default small,large)")
+    parser.add_argument("--payloads", default="small,large",
+                        help="which payloads: small, large, many (32,000 files; at most %d timed runs) (default small,large)" % MANY_RUNS)
     parser.add_argument("--scale", type=int, metavar="MIB",
                         help="instead: one installer of about MIB MiB in 64 MiB files (ours alone), installed once "
                              "with its memory sampled; psbuild refuses one beyond the engine's limit (see README)")
@@ -554,20 +611,31 @@ def main():
         scale(args.scale, work, psbuild, engine, args.archive_at_end)
         return
     names = [n for n in args.payloads.split(",") if n]
+    for n in names:
+        if n not in layouts:
+            sys.exit(f"no payload {n}: the payloads are {', '.join(layouts)}")
+    floor_exe = os.path.join(build_dir, "bin", "tools", "floor.exe")
+    if not os.path.exists(floor_exe):
+        sys.exit(f"no {floor_exe}: build first (cmake --build {args.build})")
     rows = []
     installers = []
+    blobs = []  # (payload folder, files, the blob's Windows path, compressed)
     for name in names:
         payload = os.path.join(work, "payload", name)
         print(f"payload {name} ...", flush=True)
         make_payload(payload, layouts[name], name)
         files = payload_files(payload)
         total = sum(os.path.getsize(os.path.join(payload, f)) for f in files)
-        ours_toml, nsi = write_projects(work, name, os.path.relpath(payload, work).replace(os.sep, "/"))
+        relative = os.path.relpath(payload, work).replace(os.sep, "/")
+        ours_toml, nsi = write_projects(work, name, relative, windows=True)
+        quiet_toml, _ = write_projects(work, name, relative, windows=False)
         ours_exe = os.path.join(work, f"ours-{name}.exe")
+        quiet_exe = os.path.join(work, f"ours-{name}-quiet.exe")
         nsis_exe = os.path.join(work, f"nsis-{name}.exe")
         print(f"building {name} ...", flush=True)
         w_ours, c_ours = build([psbuild, "build", ours_toml, "-o", ours_exe, "--engine", engine], work,
                                "psbuild", build_runs)
+        build([psbuild, "build", quiet_toml, "-o", quiet_exe, "--engine", engine], work, "psbuild", 1)
         w_nsis, c_nsis = build([makensis, "-V1", nsi], work, "makensis", build_runs)
         rows.append((f"build {name}: wall (median)", f"{statistics.median(w_ours):.2f} s",
                      f"{statistics.median(w_nsis):.2f} s", ratio(statistics.median(w_ours), statistics.median(w_nsis))))
@@ -575,55 +643,88 @@ def main():
                      f"{statistics.median(c_nsis):.2f} s", ratio(statistics.median(c_ours), statistics.median(c_nsis))))
         rows.append((f"setup.exe {name} ({len(files)} files, {mib(total)})", f"{os.path.getsize(ours_exe):,} B",
                      f"{os.path.getsize(nsis_exe):,} B", ratio(os.path.getsize(ours_exe), os.path.getsize(nsis_exe))))
-        for eng, exe, switches in (("ours", ours_exe, ["/a", "/d:{}"]), ("NSIS", nsis_exe, ["/S", "/D={}"])):
-            target = f"C:\\bench\\{eng.lower()}-{name}"
-            i = Installer(eng, payload, exe, target, [switches[0], switches[1].format(target)])
+        for label, engine_kind, exe, switches in (
+                ("ours", "ours", quiet_exe, ["/a", "/d:{}"]),
+                ("ours with windows", "ours", ours_exe, ["/a", "/d:{}"]),
+                ("NSIS", "NSIS", nsis_exe, ["/S", "/D={}"]),
+                ("floor", "floor", floor_exe, [f"C:\\bench\\blobs\\{name}.raw", "{}"]),
+                ("floor with one inflate", "floor", floor_exe, ["--inflate", f"C:\\bench\\blobs\\{name}.z", "{}"])):
+            folder = {"ours": "ours-quiet", "ours with windows": "ours", "NSIS": "nsis", "floor": "floor",
+                      "floor with one inflate": "floor-z"}[label]
+            target = f"C:\\bench\\{folder}-{name}"
+            i = Installer(engine_kind, payload, exe, target, [a.format(target) for a in switches], label)
             i.name = name
             i.files = files
-            i.key = f"Bench-{name}"
+            if engine_kind == "ours":
+                i.key = f"Bench-{name}" if label == "ours with windows" else f"Bench-{name}-quiet"
             installers.append(i)
+        blobs.append((payload, files, f"C:\\bench\\blobs\\{name}.raw", False))
+        blobs.append((payload, files, f"C:\\bench\\blobs\\{name}.z", True))
 
     wine = Wine(work)
     try:
         wine.start()
+        os.makedirs(wine.unix_path("C:\\bench\\blobs"), exist_ok=True)
+        for payload, files, where, compressed in blobs:
+            write_blob(payload, files, wine.unix_path(where), compressed)
         # A warm-up of each, then the timed runs, interleaved, in a turning order.
         for i in installers:
             if i.key:
                 remove_leftover(i, wine)
-            print(f"warm-up {i.engine} {i.name} ...", flush=True)
+            print(f"warm-up {i.label} {i.name} ...", flush=True)
             install_and_uninstall(i, wine, i.files, tries=2)
         for run in range(runs):
-            order = installers[run % len(installers):] + installers[:run % len(installers)]
+            timed_now = [i for i in installers if i.name != "many" or run < MANY_RUNS]
+            order = timed_now[run % len(timed_now):] + timed_now[:run % len(timed_now)]
             for i in order:
-                took, times = install_and_uninstall(i, wine, i.files)
+                took, again, times = install_and_uninstall(i, wine, i.files, reinstall=True)
                 i.times.append(took)
-                i.uninstall_times.append(times)
+                i.reinstall_times.append(again)
+                if times:
+                    i.uninstall_times.append(times)
             print(f"run {run + 1} of {runs}: " + ", ".join(
-                f"{i.engine} {i.name} {i.times[-1]:.2f} s + {i.uninstall_times[-1][1]:.2f} s" for i in installers),
-                flush=True)
+                f"{i.label} {i.name} {i.times[-1]:.2f} s" for i in timed_now), flush=True)
         for i in installers:
-            install_and_uninstall(i, wine, i.files, measure_memory=True)
+            if i.engine != "floor" and i.name != "many":
+                install_and_uninstall(i, wine, i.files, measure_memory=True)
     finally:
         wine.stop()
 
+    # The install rows against the floor too: ours / floor and NSIS / floor.
+    floor_rows = []
     for name in names:
-        ours, nsis = [i for i in installers if i.name == name]
-        rows.append((f"silent install {name}: median", f"{statistics.median(ours.times):.3f} s",
-                     f"{statistics.median(nsis.times):.3f} s",
-                     ratio(statistics.median(ours.times), statistics.median(nsis.times))))
-        rows.append((f"silent install {name}: minimum", f"{min(ours.times):.3f} s", f"{min(nsis.times):.3f} s",
-                     ratio(min(ours.times), min(nsis.times))))
-        for what, pick in (("until the tree is gone", 1), ("until the program ended", 0)):
-            a = [t[pick] for t in ours.uninstall_times]
-            b = [t[pick] for t in nsis.uninstall_times]
-            rows.append((f"silent uninstall {name}, {what}: median", f"{statistics.median(a):.3f} s",
-                         f"{statistics.median(b):.3f} s", ratio(statistics.median(a), statistics.median(b))))
-            if pick == 1:
-                rows.append((f"silent uninstall {name}, {what}: minimum", f"{min(a):.3f} s", f"{min(b):.3f} s",
-                             ratio(min(a), min(b))))
-        rows.append((f"peak private memory apart from the image, install {name}", mib(ours.memory.get("private", 0)),
-                     mib(nsis.memory.get("private", 0)),
-                     ratio(ours.memory.get("private", 0), nsis.memory.get("private", 0))))
+        of = {i.label: i for i in installers if i.name == name}
+        ours, windows, nsis = of["ours"], of["ours with windows"], of["NSIS"]
+        floor, floor_z = of["floor"], of["floor with one inflate"]
+        for what, pick in (("median", statistics.median), ("minimum", min)):
+            for row, a, against in ((f"silent install {name}, no windows", ours.times, floor.times),
+                                    (f"silent install {name}, with the windows", windows.times, floor.times),
+                                    (f"silent install {name}, no windows, against the floor with one inflate",
+                                     ours.times, floor_z.times),
+                                    (f"reinstall {name} (every file replaced), no windows",
+                                     ours.reinstall_times, floor.reinstall_times)):
+                b = nsis.reinstall_times if row.startswith("reinstall") else nsis.times
+                x, y, z = pick(a), pick(b), pick(against)
+                floor_rows.append((f"{row}: {what}", f"{x:.3f} s", f"{y:.3f} s", ratio(x, y), f"{z:.3f} s",
+                                   ratio(x, z), ratio(y, z)))
+    for name in names:
+        of = {i.label: i for i in installers if i.name == name}
+        ours, windows, nsis = of["ours"], of["ours with windows"], of["NSIS"]
+        for label, mine in (("no windows", ours), ("with the windows", windows)):
+            for what, pick in (("until the tree is gone", 1), ("until the program ended", 0)):
+                a = [t[pick] for t in mine.uninstall_times]
+                b = [t[pick] for t in nsis.uninstall_times]
+                rows.append((f"silent uninstall {name}, {label}, {what}: median", f"{statistics.median(a):.3f} s",
+                             f"{statistics.median(b):.3f} s", ratio(statistics.median(a), statistics.median(b))))
+                if pick == 1:
+                    rows.append((f"silent uninstall {name}, {label}, {what}: minimum", f"{min(a):.3f} s",
+                                 f"{min(b):.3f} s", ratio(min(a), min(b))))
+        if name == "many":
+            continue
+        for label, mine in (("no windows", ours), ("with the windows", windows)):
+            rows.append((f"peak private memory apart from the image, install {name}, {label}",
+                         mib(mine.memory.get("private", 0)), mib(nsis.memory.get("private", 0)),
+                         ratio(mine.memory.get("private", 0), nsis.memory.get("private", 0))))
         rows.append((f"peak private memory in the image, install {name}", mib(ours.memory.get("image", 0)),
                      mib(nsis.memory.get("image", 0)), ratio(ours.memory.get("image", 0), nsis.memory.get("image", 0))))
         rows.append((f"peak resident memory, install {name}", mib(ours.memory.get("rss", 0)),
@@ -638,13 +739,18 @@ def main():
                  ratio(os.path.getsize(engine), budget)))
 
     print()
-    print(f"{'smoke run' if args.smoke else f'{runs} timed runs each'}, {os.cpu_count()} cores; "
-          "every installed tree checked byte for byte, every uninstalled one gone")
+    print(f"{'smoke run' if args.smoke else f'{runs} timed runs each'}"
+          f"{f' ({MANY_RUNS} of the 32,000 files)' if 'many' in names and not args.smoke else ''}, "
+          f"{os.cpu_count()} cores; every installed tree checked byte for byte, every uninstalled one gone. "
+          "\"ours\" has no windows, as NSIS's /S shows none; the floor writes the same tree from one "
+          "uncompressed blob (tests/bench/floor.cpp)")
     print()
-    print("| figure | ours | NSIS | ratio |")
-    print("|---|---|---|---|")
-    for r in rows:
+    print("| figure | ours | NSIS | ours / NSIS | floor | ours / floor | NSIS / floor |")
+    print("|---|---|---|---|---|---|---|")
+    for r in floor_rows:
         print("| " + " | ".join(r) + " |")
+    for r in rows:
+        print("| " + " | ".join(r) + " | | | |")
 
 
 if __name__ == "__main__":
