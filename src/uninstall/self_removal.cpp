@@ -70,15 +70,6 @@ String SelfRemovalScript(const String& exeW, const String& installDirW, const St
   return script;
 }
 
-String CommandProgramW(const String& commandW) {
-  const wchar16* p = commandW.TextW();
-  const wchar16 end = *p == u'"' ? u'"' : u' ';
-  if (*p == u'"') ++p;
-  int32_t n = 0;
-  while (p[n] && p[n] != end) ++n;
-  return String::FromW(p, n);
-}
-
 String OwnUninstallerW(const String& recordedW, const String& dataDirW) {
   String folder = dataDirW;
   while (EndsInSeparator(folder)) folder.SetLengthW(folder.LengthW() - 1);

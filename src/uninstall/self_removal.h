@@ -23,10 +23,6 @@ typedef String (*PathForm)(const String& pathW);
 String SelfRemovalScript(const String& exeW, const String& installDirW, const String& subdirW,
                          const String& batchW, PathForm shortForm = nullptr);
 
-// The program of a command line: the text inside its first pair of quotes
-// when it begins with one, else up to the first blank (UTF-16).
-String CommandProgramW(const String& commandW);
-
 // The uninstaller the batch may delete: `recordedW` when it names a file
 // directly in `dataDirW`, else empty. Both are canonical paths; case is
 // ignored.

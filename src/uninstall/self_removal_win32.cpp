@@ -9,6 +9,7 @@
 #include "engine/earlier_install.h"
 #include "engine/setup_state.h"
 #include "uninstall/uninstall_folders.h"
+#include "uninstall/uninstall_key.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The self-removal batch: what it deletes and removes, in which order, and
 // how it spells paths outside ASCII for the interpreter.
 #include "uninstall/self_removal.h"
+#include "uninstall/uninstall_key.h"
 
 #include <gtest/gtest.h>
 
