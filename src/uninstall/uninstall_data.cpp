@@ -338,3 +338,17 @@ void ReadUninstallData(const char* bytes, int32_t length, UninstallData& data, L
     }
   }
 }
+
+Vector<String> RecordedFolders(const char* bytes, int32_t length) {
+  UninstallData data;
+  for (int32_t at = 0; bytes && at < length;) {
+    Line line = ReadLine(bytes, length, at);
+    at = line.next;
+    if (HeaderOf(line.text) != kNoSection) break;  // the items end with the first section
+    if (!line.text.IsEmpty()) AddItem(data, line.text);
+  }
+  Vector<String> folders;
+  for (int32_t i = 0; i < data.items.Count(); ++i)
+    if (data.items[i].kind == kUninstallFolder) folders.Append(data.items[i].path);
+  return folders;
+}

@@ -45,6 +45,9 @@ String UninstallDataText(const UninstallData& data);
 // progress title instead).
 void ReadUninstallData(const char* bytes, int32_t length, UninstallData& data, LanguageTable& messages);
 
+// The folders ("~" items) of a record's head, in their order.
+Vector<String> RecordedFolders(const char* bytes, int32_t length);
+
 // "extension~!~type~!~verb"; false when a part is missing or empty.
 bool ParseAssociationLine(const String& line, AssociationEntry& entry);
 

@@ -128,8 +128,26 @@ void WriteRebootDat(SetupState& st) {
   if (SaveFile(path.Text(), "", 0) == kFileOk) DeleteAtRestart(path.Text());
 }
 
+// A reinstallation makes none of the folders the earlier installation made:
+// they are still the product's, and the earlier record passes them on. Not
+// the installation folder: a record of an older engine names it whether or
+// not the installation made it, and only a folder made is deleted as a tree.
+static void CarryOverEarlierFolders(SetupState& st, const String& recordPath) {
+  String bytes;
+  if (LoadFile(recordPath.Text(), bytes) != kFileOk) return;
+  const Vector<String> folders = RecordedFolders(bytes.Data(), bytes.Length());
+  const String installDir = CanonicalPath(st.installDir.Text());
+  for (int32_t i = 0; i < folders.Count(); ++i) {
+    const String folder = CanonicalPath(folders[i].Text());
+    if (!folder.IsEmpty() && !folder.EqualsI(installDir.Text()) && DirectoryExists(folder.Text()))
+      RecordForUninstall(st, folders[i], kUninstallFolder);
+  }
+}
+
 void WriteUninstallData(SetupState& st) {
   if (!HasFlag(st.ProductFlags, kFlagMakeUninstaller)) return;
+  String path = JoinPath(st.uninstallDataDir.Text(), kUninstallDataName);
+  if (!st.uninstallMode) CarryOverEarlierFolders(st, path);
   UninstallData data;
   // The state's lists are lent to the text and taken back: no copies.
   data.items = static_cast<Vector<SetupState::UninstallItem>&&>(st.uninstallItems);
@@ -165,7 +183,6 @@ void WriteUninstallData(SetupState& st) {
   st.msiRecords = static_cast<Vector<String>&&>(data.msi);
   st.registryRecords = static_cast<Vector<String>&&>(data.registry);
   st.registry2Records = static_cast<Vector<String>&&>(data.registry2);
-  String path = JoinPath(st.uninstallDataDir.Text(), kUninstallDataName);
   // Written whole or not at all: a cut-short list would leave the uninstaller
   // with neither the old record nor the new one.
   if (!WriteWholeFile(path.Text(), text.Data(), text.Length())) {

@@ -206,7 +206,7 @@ TEST(Locales, PagesShowThePackagesCharactersAndTheLocalesLanguage) {
     HWND box = run.WaitForBox();
     ASSERT_TRUE(box);
     Press(box, IDOK);
-    EXPECT_EQ(run.WaitExit(), 1);
+    EXPECT_EQ(run.WaitExit(), 1602);  // cancelled by the user
   }
   RemoveTree(root);
 }

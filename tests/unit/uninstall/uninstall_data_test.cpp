@@ -188,3 +188,21 @@ TEST(ReadUninstallData, EmptyOrBinaryFilesGiveNothingToRemoveByMistake) {
   EXPECT_TRUE(d.items.IsEmpty());  // a line with a NUL names no file
   EXPECT_EQ(Std(*StoredMessage(messages, 10)), "");
 }
+
+namespace {
+
+// What a reinstallation passes on: the folders of the earlier record's head,
+// nothing of its sections, whatever else the head holds.
+TEST(RecordedFolders, OnlyTheHeadsFolders) {
+  const char text[] =
+      "~C:\\Prog\\Tool\r\nC:\\Prog\\Tool\\a.txt\r\n~C:\\Prog\\Tool\\docs\r\n!\\HKLM\\Software\\X\\Y\r\n\r\n"
+      "~C:\\Prog\\Tool\\deep\\er\r\n[Strings]\r\n~1\r\n~C:\\not a folder\r\n[Registry]\r\n~C:\\neither\r\n";
+  const Vector<String> folders = RecordedFolders(text, int32_t(sizeof text - 1));
+  std::vector<std::string> got;
+  for (int32_t i = 0; i < folders.Count(); ++i) got.push_back(Std(folders[i]));
+  EXPECT_EQ(got, (std::vector<std::string>{"C:\\Prog\\Tool", "C:\\Prog\\Tool\\docs", "C:\\Prog\\Tool\\deep\\er"}));
+  EXPECT_EQ(RecordedFolders(nullptr, 0).Count(), 0);
+  EXPECT_EQ(RecordedFolders("[Strings]\r\n~C:\\x\r\n", 13).Count(), 0);
+}
+
+}  // namespace
